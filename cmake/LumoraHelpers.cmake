@@ -1,0 +1,36 @@
+# lumora_add_test(NAME name SOURCES ... [LIBS ...] LABELS label...)
+# One GoogleTest executable; its cases become CTest tests at test time, so a
+# long discovery never slows the build and `ctest -L <label>` picks a subset.
+function(lumora_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LUMORA_TEST_BIN_DIR})
+  target_link_libraries(${T_NAME} PRIVATE lumora_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "LUMORA_BIN_DIR=${LUMORA_BIN_DIR};${T_ENV}")
+endfunction()
+
+# lumora_add_fuzzer(NAME name SOURCES ... [LIBS ...]): built only with -DLUMORA_FUZZ=ON.
+function(lumora_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT LUMORA_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+endfunction()
+
+# lumora_add_bench(NAME name SOURCES ... [LIBS ...]): a Google Benchmark program in build/bench.
+function(lumora_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
+endfunction()
