@@ -6,6 +6,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { settingsFromEnv, rc4, signCanonical, referenceSign } = require('./sign-reference.js');
 
+if (!process.env.LUMORA_SIGN_NODE) {
+  throw new Error('LUMORA_SIGN_NODE must name the built sign.node (the test runs through CTest)');
+}
 const { sign } = require(process.env.LUMORA_SIGN_NODE);
 const settings = settingsFromEnv();
 const sep = String.fromCharCode(settings.separatorCode);
