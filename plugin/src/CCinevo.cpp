@@ -89,11 +89,8 @@ bool CCinevo::PlayList(const std::vector<std::string>& items, libvlc_playback_mo
 }
 
 bool CCinevo::CreatePlayback() {
-  m_mediaPlayer = libvlc_media_player_new(m_instance);
+  m_mediaPlayer = NewSubscribedPlayer();
   if (!m_mediaPlayer)
-    return false;
-  if (libvlc_event_attach(libvlc_media_player_event_manager(m_mediaPlayer), libvlc_MediaPlayerEndReached,
-                          &CCinevo::OnEvent, this) != 0)
     return false;
   m_listPlayer = libvlc_media_list_player_new(m_instance);
   if (!m_listPlayer)
@@ -104,6 +101,17 @@ bool CCinevo::CreatePlayback() {
     return false;
   libvlc_media_list_player_set_media_list(m_listPlayer, m_mediaList);
   return true;
+}
+
+libvlc_media_player_t* CCinevo::NewSubscribedPlayer() {
+  libvlc_media_player_t* player = libvlc_media_player_new(m_instance);
+  // Stop detaches unconditionally, and libvlc aborts on detaching an unknown listener.
+  if (player && libvlc_event_attach(libvlc_media_player_event_manager(player), libvlc_MediaPlayerEndReached,
+                                    &CCinevo::OnEvent, this) != 0) {
+    libvlc_media_player_release(player);
+    return nullptr;
+  }
+  return player;
 }
 
 bool CCinevo::AppendItems(const std::vector<std::string>& items) {

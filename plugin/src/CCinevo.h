@@ -26,6 +26,8 @@ public:
 private:
   bool PlayList(const std::vector<std::string>& items, libvlc_playback_mode_t mode);
   bool CreatePlayback();
+  // A media player whose end-of-media event reaches OnEvent, or nullptr.
+  libvlc_media_player_t* NewSubscribedPlayer();
   bool AppendItems(const std::vector<std::string>& items);
   libvlc_media_t* NewMedia(const std::string& item) const;
   static void OnEvent(const libvlc_event_t* event, void* self);
@@ -33,7 +35,7 @@ private:
   libvlc_instance_t* m_instance = nullptr;
   libvlc_media_list_player_t* m_listPlayer = nullptr;
   libvlc_media_list_t* m_mediaList = nullptr;
-  libvlc_media_player_t* m_mediaPlayer = nullptr;
+  libvlc_media_player_t* m_mediaPlayer = nullptr;  // when set, subscribed to end-of-media
   // Held while the listener runs, so SetListener can promise the old one is done.
   std::mutex m_listenerMutex;
   MediaEvent* m_listener = nullptr;
