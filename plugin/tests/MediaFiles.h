@@ -1,0 +1,14 @@
+#pragma once
+// Short generated media for the playback tests.
+#include <filesystem>
+
+namespace cinevotest {
+
+// A 440 Hz tone as 16-bit mono PCM WAV.
+void WriteWav(const std::filesystem::path& path, double seconds);
+// The same tone encoded as MP3 with LAME.
+void WriteMp3(const std::filesystem::path& path, double seconds);
+// Grey frames at 25 frames per second as raw YUV4MPEG2 video.
+void WriteY4m(const std::filesystem::path& path, int width, int height, double seconds);
+
+}  // namespace cinevotest
