@@ -1,0 +1,26 @@
+// Any network text through both readers: no crash, no leak, output bounded by the input.
+#include "ParserPubTopMsg.h"
+#include "PubUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The log would otherwise land in the fuzzing user's real data folder.
+  setenv("XDG_DATA_HOME", "/tmp/lumora-chat-fuzz", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string message(reinterpret_cast<const char*>(data), size);
+  int seconds = 0;
+  const std::wstring content = PubUtils::GetContentByFlexText(message, seconds);
+  const std::string top = ParserPubTopMsg(message);
+  // Every output character stems from input bytes, except per-element tag text; 2x + a
+  // constant per input byte is a generous bound that still catches runaway growth.
+  if (content.size() > 16 * size + 64 || top.size() > 16 * size + 64)
+    std::abort();
+  return 0;
+}
