@@ -8,8 +8,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The log would otherwise land in the fuzzing user's real data folder.
-  setenv("XDG_DATA_HOME", "/tmp/lumora-chat-fuzz", 1);
+  // Keeps the log out of the fuzzing user's real data folder.
+  setenv("XDG_DATA_HOME", "/tmp/lumora-chat-fuzz-absent", 1);
   return 0;
 }
 
@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int seconds = 0;
   const std::wstring content = PubUtils::GetContentByFlexText(message, seconds);
   const std::string top = ParserPubTopMsg(message);
-  // Every output character stems from input bytes, except per-element tag text; 2x + a
-  // constant per input byte is a generous bound that still catches runaway growth.
-  if (content.size() > 16 * size + 64 || top.size() > 16 * size + 64)
+  // The largest growth is a ">" in text becoming "&gt;": anything past 4x is runaway output.
+  if (content.size() > 4 * size + 64 || top.size() > 4 * size + 64)
     std::abort();
   return 0;
 }
