@@ -60,6 +60,9 @@ TEST(PubUtilsTest, UnreadableMessagesAreEmptyAndLogged) {
   std::string nested = "<TextFlow>";
   for (int i = 0; i < 200; ++i)
     nested += "<p>";
+  std::string repeated;
+  for (int i = 0; i < 2000; ++i)
+    repeated += "你";
   const Case cases[] = {
       {"", ""},
       {"<TextFlow><p><span>a</p></TextFlow>", R"(tinyxml2 parse error \d+, <TextFlow><p><span>a</p></TextFlow>)"},
@@ -67,6 +70,8 @@ TEST(PubUtilsTest, UnreadableMessagesAreEmptyAndLogged) {
       {"<!-- only a comment -->", "recv invalied chat msg <!-- only a comment -->"},
       {"<TextFlow>text only</TextFlow>", "recv invalied chat msg <TextFlow>text only</TextFlow>"},
       {nested, R"(tinyxml2 parse error \d+, <TextFlow>(<p>)+)"},
+      // Too long for one log entry: cut, on a character boundary, rather than lost.
+      {"<TextFlow>" + repeated + "</TextFlow>", "recv invalied chat msg <TextFlow>(你){596}"},
   };
   for (const Case& c : cases) {
     LogTail log;
