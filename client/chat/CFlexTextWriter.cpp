@@ -18,12 +18,11 @@ constexpr size_t kMaxNameAndEnd = 20 + 4 + 10 + 1 + 7;
 
 }  // namespace
 
-CFlexTextWriter::CFlexTextWriter(std::string pictureBase)
-    : m_pictureBase(std::move(pictureBase)),
-      m_widePictureBase(Utf8ToWide(m_pictureBase)),
-      m_picture(std::string(kImgStart) + "(\"|')" + ToRegexLiteral(m_pictureBase) + std::string(kNameAndEnd),
+CFlexTextWriter::CFlexTextWriter(const std::string& pictureBase)
+    : m_widePictureBase(Utf8ToWide(pictureBase)),
+      m_picture(std::string(kImgStart) + "(\"|')" + ToRegexLiteral(pictureBase) + std::string(kNameAndEnd),
                 std::regex::ECMAScript | std::regex::optimize),
-      m_maxPictureLength(kImgStart.size() + 1 + m_pictureBase.size() + kMaxNameAndEnd) {}
+      m_maxPictureLength(kImgStart.size() + 1 + pictureBase.size() + kMaxNameAndEnd) {}
 
 std::wstring CFlexTextWriter::MakeFaceImgTag(std::wstring_view path) const {
   // The chat input hands over skin paths with either separator.

@@ -8,7 +8,7 @@
 class CFlexTextWriter {
 public:
   // pictureBase: the chat picture base address, a URL prefix ending in "/".
-  explicit CFlexTextWriter(std::string pictureBase);
+  explicit CFlexTextWriter(const std::string& pictureBase);
 
   // The img element of the emoticon picture at path (its file name under the base address).
   std::wstring MakeFaceImgTag(std::wstring_view path) const;
@@ -23,7 +23,6 @@ private:
   size_t PictureLengthAt(std::string_view text, size_t at) const;
   static std::string ToRegexLiteral(std::string_view text);
 
-  std::string m_pictureBase;
   std::wstring m_widePictureBase;
   std::regex m_picture;
   // No img element the pattern accepts is longer than this.
