@@ -1,0 +1,19 @@
+#pragma once
+// Conversions between chat messages on the wire (TextFlow XML, UTF-8) and the toolkit's
+// display markup. Incoming text is untrusted: it comes out escaped, with pictures and links
+// only where the message holds img/image and a elements.
+#include <string>
+#include <string_view>
+
+class PubUtils {
+public:
+  // Display markup of an incoming chat message; voiceSeconds receives the duration of its
+  // voice clip (0 without one). Empty, with a log line, when the message cannot be read.
+  static std::wstring GetContentByFlexText(const std::string& message, int& voiceSeconds);
+  // The img element that sends the emoticon picture at path.
+  static std::wstring MakeFaceImgTag(std::wstring_view path);
+  // The outgoing wire message for typed text (UTF-8) holding MakeFaceImgTag elements.
+  static std::string MakeFlexText(std::string_view text);
+  // "<span>" + XML-escaped text + "</span>"; empty for an empty text.
+  static std::string EscapeSpan(std::string_view text);
+};
