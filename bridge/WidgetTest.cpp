@@ -15,6 +15,8 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "vistrel_widget_test";
   static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // real windows, no display needed
   static QApplication app(argc, argv);
   return app;
 }

@@ -17,7 +17,7 @@ void ClassroomWindow::Open(uint64_t courseId, uint64_t lessonId) {
 }
 
 void ClassroomWindow::Close() {
-  if (s_window)
-    s_window->close();
-  s_window = nullptr;
+  // Gone at once rather than at the next turn of the event loop, so that a request handled
+  // right after the close finds no classroom window.
+  delete s_window.data();
 }

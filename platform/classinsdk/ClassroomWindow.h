@@ -1,6 +1,6 @@
 #pragma once
 // The window of the open classroom: one titled top-level window at a time, created and closed
-// on the application's thread.
+// on the application's thread. A window the user closes is deleted with it.
 #include <QPointer>
 #include <QWidget>
 
