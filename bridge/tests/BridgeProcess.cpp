@@ -2,6 +2,8 @@
 
 #include "WaitUntil.h"
 
+#include <QLocalServer>
+
 #include <atomic>
 #include <sstream>
 
@@ -25,6 +27,11 @@ BridgeProcess::BridgeProcess(const BridgeOptions& options)
   if (options.resultCodes)
     spec.env["CLASSINSDK_RESULT_CODES"] = *options.resultCodes;
   m_process = std::make_unique<testsupport::ChildProcess>(spec);
+}
+
+BridgeProcess::~BridgeProcess() {
+  m_process.reset();
+  QLocalServer::removeServer(m_name);
 }
 
 std::vector<nlohmann::json> BridgeProcess::Records() const {

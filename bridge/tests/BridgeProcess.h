@@ -23,6 +23,8 @@ struct BridgeOptions {
 class BridgeProcess {
 public:
   explicit BridgeProcess(const BridgeOptions& options = {});
+  // Kills the bridge and removes the socket file it leaves behind.
+  ~BridgeProcess();
 
   const QString& Name() const { return m_name; }
   testsupport::ChildProcess& Process() { return *m_process; }

@@ -3,6 +3,7 @@
 #include "BridgeProcess.h"
 
 #include <QDir>
+#include <QLocalServer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -303,6 +304,10 @@ TEST_F(VistrelTest, RepliesToTheNewestClientEvenAfterAnOlderOneLeaves) {
 TEST_F(VistrelTest, ListensOnASocketOnlyItsUserMayOpenAndReplacesAStaleOne) {
   const QString name = UniqueSocketName();
   const std::string path = (QDir::tempPath() + "/" + name).toStdString();
+  struct RemoveAtEnd {
+    QString name;
+    ~RemoveAtEnd() { QLocalServer::removeServer(name); }
+  } removeAtEnd{name};  // declared before the bridge, so it runs after the bridge is killed
   {
     // A socket file left behind by a bridge that died.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
