@@ -20,8 +20,10 @@ BridgeProcess::BridgeProcess(const BridgeOptions& options)
     : m_name(UniqueSocketName()), m_recordPath((m_dir.Root() / "calls.jsonl").string()) {
   testsupport::ProcessSpec spec{(testsupport::BinDir() / "vistrel").string(),
                                 {"-p", m_name.toStdString()},
-                                {{"QT_QPA_PLATFORM", "offscreen"}, {"CLASSINSDK_RECORD_FILE", m_recordPath}},
+                                {{"QT_QPA_PLATFORM", "offscreen"}},
                                 {}};
+  if (options.record)
+    spec.env["CLASSINSDK_RECORD_FILE"] = m_recordPath;
   if (options.debug)
     spec.args.push_back("-d");
   if (options.resultCodes)

@@ -17,6 +17,7 @@ namespace vistreltest {
 
 struct BridgeOptions {
   bool debug = true;
+  bool record = true;                      // let the SDK stand-in record its calls
   std::optional<std::string> resultCodes;  // CLASSINSDK_RESULT_CODES; unset when empty
 };
 

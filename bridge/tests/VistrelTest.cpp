@@ -80,7 +80,7 @@ TEST_F(VistrelTest, OpensAClassroomAndForwardsEveryResultCodeInOrder) {
     codes.push_back(i * 3 - 10);
     codeList += (i ? "," : "") + std::to_string(codes.back());
   }
-  Start({true, codeList});
+  Start({true, true, codeList});
 
   QJsonObject args{{"account", "学生01"}, {"schoolId", "18446744073709551615"}, {"courseId", "2"},
                    {"lessonId", "3"}, {"type", 5}};
@@ -104,7 +104,7 @@ TEST_F(VistrelTest, OpensAClassroomAndForwardsEveryResultCodeInOrder) {
 }
 
 TEST_F(VistrelTest, AnswersMinusOneWhenAnArgumentIsMissingOrZero) {
-  Start({true, "5"});
+  Start({true, true, "5"});
   struct Case {
     const char* name;
     const char* key;
@@ -175,7 +175,7 @@ TEST_F(VistrelTest, KeepsConfigValuesBetweenPartialUpdates) {
 }
 
 TEST_F(VistrelTest, HandlesSeveralMessagesOfOneWriteInOrder) {
-  Start({true, "5"});
+  Start({true, true, "5"});
   m_client.Send(Request("config", R"({"langue":1})") + Probe() + Request("openClassroom", Args(OpenArgs())) +
                 Request("closeClassroom", R"({"isShowEvalPage":true})"));
   EXPECT_EQ(Next(), Response(-1).toStdString());
@@ -188,7 +188,7 @@ TEST_F(VistrelTest, HandlesSeveralMessagesOfOneWriteInOrder) {
 }
 
 TEST_F(VistrelTest, ClosesTheClassroomOnlyWithItsKeyAndRaisesOnlyOpenClassroomWindows) {
-  Start({true, ""});
+  Start({true, true, ""});
   m_client.Send(Request("openClassroom", Args(OpenArgs())) + Request("active", ""));
   ASSERT_TRUE(m_bridge->WaitForCount("active: Quelorin\n", 1));
 
@@ -331,7 +331,7 @@ TEST_F(VistrelTest, ListensOnASocketOnlyItsUserMayOpenAndReplacesAStaleOne) {
 }
 
 TEST_F(VistrelTest, WritesNoDiagnosticsWithoutDebug) {
-  Start({false, "3"});
+  Start({false, true, "3"});
   m_client.Send(Request("openClassroom", Args(OpenArgs())) + Request("active", "") + Request("reboot", "{}"));
   EXPECT_EQ(Next(), Response(3).toStdString());
   ExpectOnlyTheProbeAnswered();
