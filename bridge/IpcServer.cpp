@@ -2,25 +2,52 @@
 
 #include "Console.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <memory>
 
+#include <sys/stat.h>
+
+namespace {
+
+// Where QLocalServer puts the socket of `name`.
+QString SocketPath(const QString& name) {
+  return name.startsWith('/') ? name : QDir::cleanPath(QDir::tempPath()) + '/' + name;
+}
+
+// The name comes from the command line: a mistyped one must not remove or replace somebody's
+// file (listening with access options renames the new socket over whatever has the name).
+bool TakenByOtherThanASocket(const QString& name) {
+  struct stat info {};
+  return !name.isEmpty() && lstat(QFile::encodeName(SocketPath(name)).constData(), &info) == 0 &&
+         !S_ISSOCK(info.st_mode);
+}
+
+}  // namespace
+
 IpcServer::IpcServer(QObject* parent) : QObject(parent) {}
 
 bool IpcServer::listen(const QString& name) {
+  if (TakenByOtherThanASocket(name)) {
+    m_error = QStringLiteral("the name belongs to a file that is not a socket");
+    return false;
+  }
   QLocalServer::removeServer(name);
   m_server = new QLocalServer(this);
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!m_server->listen(name))
+  if (!m_server->listen(name)) {
+    m_error = m_server->errorString();
     return false;
+  }
   connect(m_server, &QLocalServer::newConnection, this, &IpcServer::OnNewConnection);
   return true;
 }
 
 QString IpcServer::errorString() const {
-  return m_server ? m_server->errorString() : QString();
+  return m_error;
 }
 
 void IpcServer::SendMessage(const QByteArray& message) {

@@ -18,8 +18,9 @@ class IpcServer : public QObject {
 public:
   explicit IpcServer(QObject* parent = nullptr);
 
-  // Removes a stale socket of that name and listens on it. A name without a slash lives in the
-  // temporary folder. False when listening fails (see errorString).
+  // Removes a stale socket of that name and listens on it. A name that does not start with a
+  // slash lives in the temporary folder. False when listening fails (see errorString), also when
+  // something other than a socket has the name.
   bool listen(const QString& name);
   QString errorString() const;
 
@@ -37,4 +38,5 @@ private:
 
   QLocalServer* m_server = nullptr;
   QLocalSocket* m_client = nullptr;
+  QString m_error;
 };

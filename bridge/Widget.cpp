@@ -48,6 +48,7 @@ void UpdateBool(const QJsonObject& args, const char* key, bool& field) {
     field = args.value(key).toBool(false);
 }
 
+// What making a window topmost and at once not topmost again achieves: it comes to the front.
 void RaiseAndActivate(QWidget* window) {
   window->raise();
   window->activateWindow();
@@ -67,7 +68,6 @@ bool Widget::eventFilter(QObject* watched, QEvent* event) {
   if (!window)
     return true;
   m_lastActivated = watched;
-  window->raise();
   window->setFocus(Qt::OtherFocusReason);
   window->setWindowIcon(QIcon());
   window->setWindowTitle(kActivatedTitle);
@@ -153,8 +153,6 @@ void Widget::HandleActive() {
     if (window->windowTitle().isEmpty())
       continue;
     QApplication::setActiveWindow(window);
-    window->activateWindow();
-    window->raise();
     window->setFocus(Qt::OtherFocusReason);
     window->show();
     RaiseAndActivate(window);

@@ -340,16 +340,20 @@ TEST_F(VistrelTest, WritesNoDiagnosticsWithoutDebug) {
   EXPECT_EQ(m_bridge->Process().Stdout(), "");
 }
 
-TEST(VistrelCommandLine, EndsWhenItCannotListen) {
+TEST(VistrelCommandLine, EndsWhenItCannotListenAndLeavesAFileOfThatNameAlone) {
+  testsupport::TempDataDir dir;
+  const std::string file = (dir.Root() / "notes.txt").string();
+  testsupport::WriteFile(file, "keep me");
   const std::string program = (testsupport::BinDir() / "vistrel").string();
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-p", ""}, {"-p", "/no/such/folder/sock"},
-                                               {"-c", "x", "-d"}}) {
+                                               {"-c", "x", "-d"}, {"-p", file}}) {
     SCOPED_TRACE(args.empty() ? "(none)" : args.back());
     const auto result = testsupport::RunProcess({program, args, {{"QT_QPA_PLATFORM", "offscreen"}}, {}}, 20s);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("vistrel: cannot listen on"), std::string::npos) << result.err;
   }
+  EXPECT_EQ(testsupport::ReadFile(file), "keep me");
 }
 
 TEST(VistrelCommandLine, PrintsItsOptionsForHelp) {
