@@ -8,17 +8,17 @@
 // requests without "type" or "data" are dropped without a reply.
 //
 //   "config"          Arguments, each optional: "langue", "cameraMode", "videoMode", "socketType"
-//                     (numbers, read as integers; another kind reads 0), "isAdaptDpi",
+//                     (integers; a fraction or another kind reads 0), "isAdaptDpi",
 //                     "isRecordSystemSound", "isRecordDesktop" (booleans; another kind reads
 //                     false), "defaultSaveFilesPath" (string). Updates the settings kept for the
 //                     whole process with the keys present and passes them to the SDK's setting(),
 //                     even when "data" is no object. No reply.
 //   "openClassroom"   Arguments: "account" (string), "schoolId", "courseId", "lessonId" (decimal
 //                     digits in JSON strings, unsigned 64-bit; any other form reads 0), "type"
-//                     (number, 2 when absent). With a non-empty account and three non-zero ids
-//                     the SDK's openClassroom() is called and every result code it reports is
-//                     sent back as a response. Missing or zero arguments: one response -1.
-//                     "data" that is no object: no reply.
+//                     (integer; 2 when absent or of another kind). With a non-empty account and
+//                     three non-zero ids the SDK's openClassroom() is called and every result code
+//                     it reports (zero or more, in order) is sent back as a response. Missing or
+//                     zero arguments: one response -1. "data" that is no object: no reply.
 //   "closeClassroom"  Argument: "isShowEvalPage" (boolean). Calls the SDK's closeClassroom() with
 //                     it, only when the key is present. No reply.
 //   "active"          No arguments. Raises and activates every titled top-level window. No reply.

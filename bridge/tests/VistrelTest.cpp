@@ -155,7 +155,7 @@ TEST_F(VistrelTest, KeepsConfigValuesBetweenPartialUpdates) {
   Start();
   const QByteArray dataAsObject =
       QJsonDocument(QJsonObject{{"type", "config"}, {"data", QJsonObject{{"langue", 9}}}}).toJson(QJsonDocument::Compact);
-  m_client.Send(Request("config", R"({"isRecordDesktop":true})"));
+  m_client.Send(Request("config", R"({"isRecordDesktop":true,"cameraMode":4})"));
   m_client.Send(Request("config", "{}"));
   m_client.Send(dataAsObject + '\f');
   m_client.Send(Request("config", R"({"langue":3,"cameraMode":2.5,"socketType":"4","isAdaptDpi":1,)"
@@ -164,7 +164,7 @@ TEST_F(VistrelTest, KeepsConfigValuesBetweenPartialUpdates) {
   m_client.Send(Request("config", R"({"videoMode":7,"defaultSaveFilesPath":5})"));
   ASSERT_TRUE(m_bridge->WaitForRecords(6));
 
-  const json desktop = Settings(R"({"isRecordDesktop":true})");
+  const json desktop = Settings(R"({"isRecordDesktop":true,"cameraMode":4})");
   const json mixed = Settings(R"({"isRecordDesktop":true,"langue":3,"socketType":0,"isAdaptDpi":false,
     "isRecordSystemSound":true,"defaultSaveFilesPath":"/home/学生"})");
   json last = mixed;
