@@ -36,6 +36,14 @@ QByteArray Probe() {
   return Request("openClassroom", "{}");
 }
 
+// The SDK's code unless a test sets others; no reply of the bridge's own carries it.
+constexpr int kSentinelCode = 77;
+
+// A complete "openClassroom": answered with kSentinelCode through the SDK's thread.
+QByteArray Sentinel() {
+  return Request("openClassroom", Args(OpenArgs()));
+}
+
 json Settings(const char* changes) {
   json settings = json::parse(R"({"call":"setting","langue":0,"cameraMode":0,"videoMode":0,"socketType":1,
     "isAdaptDpi":true,"isRecordSystemSound":false,"isRecordDesktop":false,"defaultSaveFilesPath":""})");
@@ -51,7 +59,7 @@ class VistrelTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { EnsureCoreApplication(); }
 
-  void Start(const BridgeOptions& options = {}) {
+  void Start(const BridgeOptions& options = {true, true, std::to_string(kSentinelCode)}) {
     m_bridge = std::make_unique<BridgeProcess>(options);
     ASSERT_TRUE(m_client.Connect(m_bridge->Name()));
   }
@@ -59,15 +67,16 @@ protected:
   std::string Next(BridgeClient& client) { return Text(client.Next()); }
   std::string Next() { return Next(m_client); }
 
-  // A reply owed to nothing sent before would arrive ahead of the probe's -1.
-  void ExpectOnlyTheProbeAnswered(BridgeClient& client) {
-    client.Send(Probe());
-    EXPECT_EQ(Next(client), Response(-1).toStdString());
+  // A reply owed to nothing sent before would arrive ahead of the sentinel's.
+  void ExpectOnlyTheSentinelAnswered(BridgeClient& client) {
+    client.Send(Sentinel());
+    EXPECT_EQ(Next(client), Response(kSentinelCode).toStdString());
   }
-  void ExpectOnlyTheProbeAnswered() { ExpectOnlyTheProbeAnswered(m_client); }
+  void ExpectOnlyTheSentinelAnswered() { ExpectOnlyTheSentinelAnswered(m_client); }
 
-  // Standard output trails the socket; once the probe's line is there, so is all before it.
-  bool WaitForProbeOutput() { return m_bridge->WaitForCount("parameter not all\n", 1); }
+  // Standard output trails the socket; once the line is there, so is everything before it.
+  bool WaitForOutputOf(const char* line) { return m_bridge->WaitForCount(line, 1); }
+  bool WaitForSentinelOutput() { return WaitForOutputOf("response: 77\n"); }
 
   std::unique_ptr<BridgeProcess> m_bridge;
   BridgeClient m_client;
@@ -104,7 +113,7 @@ TEST_F(VistrelTest, OpensAClassroomAndForwardsEveryResultCodeInOrder) {
 }
 
 TEST_F(VistrelTest, AnswersMinusOneWhenAnArgumentIsMissingOrZero) {
-  Start({true, true, "5"});
+  Start();
   struct Case {
     const char* name;
     const char* key;
@@ -133,7 +142,8 @@ TEST_F(VistrelTest, AnswersMinusOneWhenAnArgumentIsMissingOrZero) {
     m_client.Send(Request("openClassroom", Args(args)));
     EXPECT_EQ(Next(), Response(-1).toStdString());
   }
-  EXPECT_TRUE(m_bridge->Records().empty());
+  ExpectOnlyTheSentinelAnswered();
+  EXPECT_EQ(m_bridge->Records().size(), 1u);
   const int probes = static_cast<int>(cases.size());
   ASSERT_TRUE(m_bridge->WaitForCount("parameter not all\n", probes));
   EXPECT_EQ(m_bridge->CountInOutput("parameter not all\n"), probes);
@@ -145,10 +155,10 @@ TEST_F(VistrelTest, ReportsAFormatErrorWithoutAReplyWhenTheDataIsNoObject) {
                                       .toJson(QJsonDocument::Compact) + '\f';
   m_client.Send(dataAsObject + Request("openClassroom", "[1]") + Request("openClassroom", "not json") +
                 Request("openClassroom", ""));
-  ExpectOnlyTheProbeAnswered();
-  ASSERT_TRUE(WaitForProbeOutput());
+  ExpectOnlyTheSentinelAnswered();
+  ASSERT_TRUE(WaitForSentinelOutput());
   EXPECT_EQ(m_bridge->CountInOutput("parameter format error\n"), 4);
-  EXPECT_TRUE(m_bridge->Records().empty());
+  EXPECT_EQ(m_bridge->Records().size(), 1u);
 }
 
 TEST_F(VistrelTest, KeepsConfigValuesBetweenPartialUpdates) {
@@ -171,15 +181,15 @@ TEST_F(VistrelTest, KeepsConfigValuesBetweenPartialUpdates) {
   last["videoMode"] = 7;
   last["defaultSaveFilesPath"] = "";
   EXPECT_EQ(m_bridge->Records(), (std::vector<json>{desktop, desktop, desktop, mixed, mixed, last}));
-  ExpectOnlyTheProbeAnswered();
+  ExpectOnlyTheSentinelAnswered();
 }
 
 TEST_F(VistrelTest, HandlesSeveralMessagesOfOneWriteInOrder) {
-  Start({true, true, "5"});
-  m_client.Send(Request("config", R"({"langue":1})") + Probe() + Request("openClassroom", Args(OpenArgs())) +
+  Start();
+  m_client.Send(Request("config", R"({"langue":1})") + Probe() + Sentinel() +
                 Request("closeClassroom", R"({"isShowEvalPage":true})"));
   EXPECT_EQ(Next(), Response(-1).toStdString());
-  EXPECT_EQ(Next(), Response(5).toStdString());
+  EXPECT_EQ(Next(), Response(kSentinelCode).toStdString());
   ASSERT_TRUE(m_bridge->WaitForRecords(3));
   const auto records = m_bridge->Records();
   EXPECT_EQ(records[0]["call"], "setting");
@@ -197,7 +207,7 @@ TEST_F(VistrelTest, ClosesTheClassroomOnlyWithItsKeyAndRaisesOnlyOpenClassroomWi
                                        .toJson(QJsonDocument::Compact) + '\f';
   m_client.Send(Request("closeClassroom", "{}") + closeAsObject + Request("closeClassroom", "not json") +
                 Request("closeClassroom", R"({"isShowEvalPage":false})") + Request("active", "") + Probe());
-  ASSERT_TRUE(WaitForProbeOutput());
+  ASSERT_TRUE(WaitForOutputOf("parameter not all\n"));
   EXPECT_EQ(m_bridge->CountInOutput("active: "), 1);
   const auto records = m_bridge->Records();
   ASSERT_EQ(records.size(), 2u);
@@ -224,9 +234,9 @@ TEST_F(VistrelTest, DropsBadInputWithoutAReplyAndKeepsServing) {
   };
   for (const QByteArray& message : bad)
     m_client.Send(message + '\f');
-  ExpectOnlyTheProbeAnswered();
-  EXPECT_TRUE(m_bridge->Records().empty());
-  ASSERT_TRUE(WaitForProbeOutput());
+  ExpectOnlyTheSentinelAnswered();
+  EXPECT_EQ(m_bridge->Records().size(), 1u);
+  ASSERT_TRUE(WaitForSentinelOutput());
   EXPECT_EQ(m_bridge->CountInOutput("unknown type: "), 4);
 }
 
@@ -237,14 +247,13 @@ TEST_F(VistrelTest, DropsPiecesLongerThanOneMebibyteAndKeepsLongMessagesWhole) {
   m_client.Send(QByteArray(limit, '{') + '\f');
   const std::string path(900 * 1024, 'p');
   m_client.Send(Request("config", Args({{"defaultSaveFilesPath", QString::fromStdString(path)}})));
-  ExpectOnlyTheProbeAnswered();
+  ExpectOnlyTheSentinelAnswered();
 
-  ASSERT_TRUE(m_bridge->WaitForRecords(1));
   const auto records = m_bridge->Records();
-  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0]["langue"], 0);
   EXPECT_EQ(records[0]["defaultSaveFilesPath"], path);
-  ASSERT_TRUE(WaitForProbeOutput());
+  ASSERT_TRUE(WaitForSentinelOutput());
   EXPECT_EQ(m_bridge->CountInOutput("message longer than 1 MiB dropped\n"), 1);
 }
 
@@ -268,8 +277,8 @@ TEST_F(VistrelTest, ForgetsTheUnfinishedMessageOfAClientThatLeaves) {
   BridgeClient next;
   ASSERT_TRUE(next.Connect(m_bridge->Name()));
   next.Send("8}\"}\f");
-  ExpectOnlyTheProbeAnswered(next);
-  EXPECT_TRUE(m_bridge->Records().empty());
+  ExpectOnlyTheSentinelAnswered(next);
+  EXPECT_EQ(m_bridge->Records().size(), 1u);
 }
 
 TEST_F(VistrelTest, KeepsServingAfter200ConnectAndDisconnectCycles) {
@@ -284,7 +293,7 @@ TEST_F(VistrelTest, KeepsServingAfter200ConnectAndDisconnectCycles) {
   }
   BridgeClient last;
   ASSERT_TRUE(last.Connect(m_bridge->Name()));
-  ExpectOnlyTheProbeAnswered(last);
+  ExpectOnlyTheSentinelAnswered(last);
   EXPECT_FALSE(m_bridge->Process().WaitExit(0ms));
 }
 
@@ -292,12 +301,12 @@ TEST_F(VistrelTest, RepliesToTheNewestClientEvenAfterAnOlderOneLeaves) {
   Start();
   BridgeClient newer;
   ASSERT_TRUE(newer.Connect(m_bridge->Name()));
-  ExpectOnlyTheProbeAnswered(newer);
+  ExpectOnlyTheSentinelAnswered(newer);
 
   m_client.Send(Probe());  // the older client is still heard, but the answer goes to the newer one
   EXPECT_EQ(Next(newer), Response(-1).toStdString());
   m_client.Disconnect();
-  ExpectOnlyTheProbeAnswered(newer);
+  ExpectOnlyTheSentinelAnswered(newer);
   EXPECT_EQ(Text(m_client.Next(0ms)), "<nothing arrived>");
 }
 
@@ -321,7 +330,8 @@ TEST_F(VistrelTest, ListensOnASocketOnlyItsUserMayOpenAndReplacesAStaleOne) {
                                     {{"QT_QPA_PLATFORM", "offscreen"}}, {}});
   BridgeClient client;
   ASSERT_TRUE(client.Connect(name));
-  ExpectOnlyTheProbeAnswered(client);
+  client.Send(Probe());
+  EXPECT_EQ(Next(client), Response(-1).toStdString());
 
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -331,10 +341,10 @@ TEST_F(VistrelTest, ListensOnASocketOnlyItsUserMayOpenAndReplacesAStaleOne) {
 }
 
 TEST_F(VistrelTest, WritesNoDiagnosticsWithoutDebug) {
-  Start({false, true, "3"});
-  m_client.Send(Request("openClassroom", Args(OpenArgs())) + Request("active", "") + Request("reboot", "{}"));
-  EXPECT_EQ(Next(), Response(3).toStdString());
-  ExpectOnlyTheProbeAnswered();
+  Start({false, true, std::to_string(kSentinelCode)});
+  m_client.Send(Probe() + Request("active", "") + Request("reboot", "{}"));
+  EXPECT_EQ(Next(), Response(-1).toStdString());
+  ExpectOnlyTheSentinelAnswered();
   m_bridge->Process().Signal(SIGTERM);
   ASSERT_TRUE(m_bridge->Process().WaitExit(20s));
   EXPECT_EQ(m_bridge->Process().Stdout(), "");

@@ -19,8 +19,10 @@ function response(code) {
   return JSON.stringify({ data: { data: code, type: 'response' }, type: 'data' });
 }
 
-// An "openClassroom" without arguments: answered with -1 at once, whatever came before.
-const probe = request('openClassroom', {});
+// A complete "openClassroom" for a bridge whose SDK reports only SENTINEL_CODE, a code that no
+// reply of the bridge's own carries: a reply owed to nothing would arrive ahead of it.
+const SENTINEL_CODE = 77;
+const sentinel = request('openClassroom', { account: 'ana', schoolId: '1', courseId: '2', lessonId: '3' });
 
 async function until(condition, what) {
   const end = Date.now() + DEADLINE_MS;
@@ -122,22 +124,21 @@ test('answers -1 for a numeric "schoolId" and keeps config values between partia
 });
 
 test('drops bad input without a reply and keeps serving', async (t) => {
-  const bridge = await startBridge(t);
+  const bridge = await startBridge(t, String(SENTINEL_CODE));
   const leaving = await connect(bridge);
-  leaving.write('{"type":"openClassroom","data":"{}"');  // never finished
+  leaving.write('{"type":"config","data":"{\\"langue\\":');  // never finished
   leaving.destroy();
 
   const client = await connect(bridge);
+  client.write('8}"}\f');
   for (const bad of ['{', '[1,2]', '"text"', '{"type":"config"}', '{"data":"{}"}', '{"type":"Config","data":"{}"}',
-                     '{"type":"closeClassroom","data":"{}"}']) {
+                     '{"type":"OPENCLASSROOM","data":"{}"}', '{"type":"closeClassroom","data":"{}"}']) {
     client.write(bad + '\f');
   }
   client.write(Buffer.alloc((1 << 20) + 16, 0x47));
-  client.write('\f' + request('openClassroom', { account: 'ana', schoolId: '1', courseId: '2', lessonId: '3' }));
-  assert.equal(await client.next(), response(0));  // the valid request after the long piece
-  client.write(request('openClassroom', 'not json') + probe);
-  assert.equal(await client.next(), response(-1));
-  await until(() => bridge.stdout().includes('parameter not all\n'), 'the probe on standard output');
+  client.write('\f' + request('openClassroom', 'not json') + sentinel);
+  assert.equal(await client.next(), response(SENTINEL_CODE));
+  await until(() => bridge.stdout().includes(`response: ${SENTINEL_CODE}\n`), 'the sentinel on standard output');
   assert.match(bridge.stdout(), /message longer than 1 MiB dropped\n/);
   assert.match(bridge.stdout(), /parameter format error\n/);
   assert.deepEqual(bridge.records().map((r) => r.call), ['openClassroom']);
@@ -145,7 +146,7 @@ test('drops bad input without a reply and keeps serving', async (t) => {
 });
 
 test('serves a client after 200 connect and disconnect cycles', async (t) => {
-  const bridge = await startBridge(t);
+  const bridge = await startBridge(t, String(SENTINEL_CODE));
   for (let i = 0; i < 200; i++) {
     const client = await connect(bridge);
     if (i % 2) client.write('{"type":"config",');
@@ -153,9 +154,9 @@ test('serves a client after 200 connect and disconnect cycles', async (t) => {
     client.destroy();
   }
   const client = await connect(bridge);
-  client.write(probe);
-  assert.equal(await client.next(), response(-1));
+  client.write(sentinel);
+  assert.equal(await client.next(), response(SENTINEL_CODE));
   assert.equal(bridge.child.exitCode, null);
-  assert.deepEqual(bridge.records(), []);
+  assert.deepEqual(bridge.records().map((r) => r.call), ['openClassroom']);
   client.destroy();
 });
