@@ -46,7 +46,7 @@ bool IpcServer::listen(const QString& name) {
   return true;
 }
 
-QString IpcServer::errorString() const {
+QString IpcServer::ErrorString() const {
   return m_error;
 }
 

@@ -19,10 +19,10 @@ public:
   explicit IpcServer(QObject* parent = nullptr);
 
   // Removes a stale socket of that name and listens on it. A name that does not start with a
-  // slash lives in the temporary folder. False when listening fails (see errorString), also when
+  // slash lives in the temporary folder. False when listening fails (see ErrorString), also when
   // something other than a socket has the name.
   bool listen(const QString& name);
-  QString errorString() const;
+  QString ErrorString() const;
 
   // Writes `message` and one form feed to the current client; dropped without one.
   void SendMessage(const QByteArray& message);

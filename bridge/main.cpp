@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
   Widget widget;
   if (!widget.Server()->listen(options.socketName)) {
     std::fprintf(stderr, "vistrel: cannot listen on \"%s\": %s\n", qUtf8Printable(options.socketName),
-                 qUtf8Printable(widget.Server()->errorString()));
+                 qUtf8Printable(widget.Server()->ErrorString()));
     return 1;
   }
   return app.exec();
