@@ -18,17 +18,17 @@ QString UniqueSocketName() {
 
 BridgeProcess::BridgeProcess(const BridgeOptions& options)
     : m_name(UniqueSocketName()), m_recordPath((m_dir.Root() / "calls.jsonl").string()) {
-  testsupport::ProcessSpec spec{(testsupport::BinDir() / "vistrel").string(),
-                                {"-p", m_name.toStdString()},
-                                {{"QT_QPA_PLATFORM", "offscreen"}},
-                                {}};
+  testsupport::ProcessSpec launch{(testsupport::BinDir() / "vistrel").string(),
+                                  {"-p", m_name.toStdString()},
+                                  {{"QT_QPA_PLATFORM", "offscreen"}},
+                                  {}};
   if (options.record)
-    spec.env["CLASSINSDK_RECORD_FILE"] = m_recordPath;
+    launch.env["CLASSINSDK_RECORD_FILE"] = m_recordPath;
   if (options.debug)
-    spec.args.push_back("-d");
+    launch.args.push_back("-d");
   if (options.resultCodes)
-    spec.env["CLASSINSDK_RESULT_CODES"] = *options.resultCodes;
-  m_process = std::make_unique<testsupport::ChildProcess>(spec);
+    launch.env["CLASSINSDK_RESULT_CODES"] = *options.resultCodes;
+  m_process = std::make_unique<testsupport::ChildProcess>(launch);
 }
 
 BridgeProcess::~BridgeProcess() {
