@@ -1,7 +1,7 @@
 #include "DownFile.h"
 
 #include "AsyncWinHttp.h"
-#include "ShellAccess.h"
+#include "CLogFile.h"
 #include "TextConv.h"
 #include "UrlHelpers.h"
 #include "WinApi.h"
@@ -24,7 +24,7 @@ bool HasPictureName(const std::string& path) {
 bool WriteBody(const std::string& path, const std::string* body) {
   FILE* file = std::fopen(path.c_str(), "wb+");
   if (!file) {
-    NetLog(3, "DownFileCallBack", "AsyncWinHttp download fopen file %s Error: %d", path.c_str(), errno);
+    TheLog().Write(3, "DownFileCallBack", "AsyncWinHttp download fopen file %s Error: %d", path.c_str(), errno);
     return false;
   }
   if (body)
@@ -35,7 +35,7 @@ bool WriteBody(const std::string& path, const std::string* body) {
 
 void StoreResult(AsyncWinHttp* transfer, MsgPayload& payload) {
   if (transfer->Failed()) {
-    NetLog(3, "DownFileCallBack", "AsyncWinHttp download url:%s Error: %s", payload.s1.c_str(),
+    TheLog().Write(3, "DownFileCallBack", "AsyncWinHttp download url:%s Error: %s", payload.s1.c_str(),
            WideToUtf8(transfer->ErrorText()).c_str());
     payload.s0.clear();
     return;

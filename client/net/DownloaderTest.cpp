@@ -1,3 +1,4 @@
+#include "AppPaths.h"
 #include "AsyncWinHttp.h"
 #include "CDownloadThread.h"
 #include "ChildProcess.h"
@@ -87,6 +88,7 @@ int UnusedPort() {
 class DownloaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    fs::create_directories(GetDataFolder());  // no install template beside the test
     auto& http = m_server.Server();
     http.set_keep_alive_timeout(1);  // the downloader keeps connections; stop sooner
     http.Get("/pic.png", [](const httplib::Request&, httplib::Response& res) {
@@ -175,6 +177,19 @@ TEST_F(DownloaderTest, AFileThatCannotBeOpenedIsAFailure) {
   auto payload = Download(m_server.Url("/text"), (m_data.Root() / "no-such-folder" / "x.pdf").string());
   ASSERT_TRUE(payload);
   EXPECT_EQ(payload->s0, "");
+}
+
+TEST_F(DownloaderTest, AFailedTransferIsLoggedAndReportedWithAnEmptyPath) {
+  std::string url = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/x.png";
+  auto payload = Download(url, (m_data.Root() / "x.png").string());
+  ASSERT_TRUE(payload);
+  EXPECT_EQ(payload->s0, "");
+  EXPECT_FALSE(fs::exists(m_data.Root() / "x.png"));
+  std::string log = ReadFile(fs::path(GetDataFolder()) / "LumoraStu.log");
+  EXPECT_NE(log.find("DownFileCallBack:\t\tAsyncWinHttp download url:" + url +
+                     " Error: WinHttpSendRequest: REQUEST_ERROR - error 7, result API_SEND_REQUEST"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(DownloaderTest, EmptyUrlStartsNothing) {

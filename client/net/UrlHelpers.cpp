@@ -1,6 +1,6 @@
 #include "UrlHelpers.h"
 
-#include "ShellAccess.h"
+#include "AppPaths.h"
 
 #include <openssl/evp.h>
 
@@ -49,7 +49,7 @@ std::string CacheFileName(const std::string& url) {
 std::string GetCacheFilePath(const std::string& url) {
   if (url.empty())
     return {};
-  std::string folder = DataFolder() + "/Temp";
+  std::string folder = GetDataFolder() + "/Temp";
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   return folder + "/" + CacheFileName(url);

@@ -1,4 +1,4 @@
-#include "ShellAccess.h"
+#include "AppPaths.h"
 #include "TempDataDir.h"
 #include "UrlHelpers.h"
 
@@ -52,7 +52,7 @@ TEST(GetCacheFilePath, PlacesTheFileInTheCreatedTempFolderOfTheDataFolder) {
   testsupport::TempDataDir dir;
   const std::string url = "http://h/docs/page0001.jpg";
   std::string path = GetCacheFilePath(url);
-  EXPECT_EQ(path, DataFolder() + "/Temp/" + Md5Hex(url) + ".jpg");
+  EXPECT_EQ(path, GetDataFolder() + "/Temp/" + Md5Hex(url) + ".jpg");
   EXPECT_EQ(std::filesystem::path(path).parent_path(), dir.DataHome() / "LumoraStu" / "Temp");
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path).parent_path()));
   EXPECT_EQ(GetCacheFilePath(url), path);
