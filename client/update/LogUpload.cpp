@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <map>
+#include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxArchiveFiles = 20;
+constexpr std::size_t kMaxDumps = 4;
 
 // Nanoseconds of the file's birth, or of its last change where the file system keeps no
 // birth time.
@@ -80,20 +82,25 @@ bool WriteZip(const std::string& archive, const std::vector<std::string>& source
 
 }  // namespace
 
-std::vector<std::string> OldestFiles(const std::string& folder, std::size_t count) {
-  std::map<long long, std::string> byTime;
+std::vector<std::string> FilesByCreation(const std::string& folder) {
+  std::vector<std::pair<long long, std::string>> byTime;
   std::error_code error;
   for (const auto& item : fs::directory_iterator(folder, error)) {
     if (item.is_regular_file(error))
-      byTime[CreationTime(item.path().string())] = item.path().string();
+      byTime.emplace_back(CreationTime(item.path().string()), item.path().string());
   }
-  std::vector<std::string> oldest;
-  for (const auto& [time, path] : byTime) {
-    if (oldest.size() == count)
-      break;
-    oldest.push_back(path);
-  }
-  return oldest;
+  std::sort(byTime.begin(), byTime.end());
+  std::vector<std::string> files;
+  for (auto& [time, path] : byTime)
+    files.push_back(std::move(path));
+  return files;
+}
+
+std::vector<std::string> OldestFiles(const std::string& folder, std::size_t count) {
+  std::vector<std::string> files = FilesByCreation(folder);
+  if (files.size() > count)
+    files.resize(count);
+  return files;
 }
 
 bool IsLogUploadDue(long long now, long long last) { return now >= last && now - last >= 60; }
@@ -125,20 +132,22 @@ void UploadLogs(const std::string& dataFolder, bool forced) {
 }
 
 void UploadLogs(const std::string& dataFolder, bool forced, const std::string& endpoint) {
-  std::vector<std::string> dumps = OldestFiles(dataFolder + "/crashDumps", 4);
-  if (!dumps.empty()) {
+  std::vector<std::string> dumps = FilesByCreation(dataFolder + "/crashDumps");
+  // Only automatic uploads after a crash are throttled; a forced one neither waits for
+  // nor moves the stamp.
+  if (!forced) {
+    if (dumps.empty())
+      return;
     std::string now = LocalTime("%Y%m%d%H%M");
     std::string last = WideToUtf8(CSettings::GetString(SettingKey::UploadLogTime, L"0"));
     if (!IsLogUploadDue(std::atoll(now.c_str()), std::atoll(last.c_str())))
       return;
     CSettings::SetString(SettingKey::UploadLogTime, Utf8ToWide(now));
     CSettings::SetInt(SettingKey::ShowPreview, 0);
-  } else if (!forced) {
-    return;
   }
 
   std::vector<std::string> files = OldestFiles(dataFolder + "/logs", 5);
-  files.insert(files.end(), dumps.begin(), dumps.end());
+  files.insert(files.end(), dumps.begin(), dumps.begin() + std::min<std::size_t>(dumps.size(), kMaxDumps));
   for (const auto& file : OldestFiles(dataFolder + "/RtmpServerLogs", 5))
     files.push_back(file);
   files.push_back(dataFolder + "/LumoraStu.log");

@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
-// Start-up (forced = false: only after a crash, at most once per hour-ish throttle) and
-// the classroom's request (forced = true). Crash dumps are deleted once packed.
+// Start-up (forced = false: only when crash dumps exist and UploadLogTime allows it) and
+// the classroom's request (forced = true). Every crash dump is deleted once the oldest
+// four are packed.
 void UploadLogs(const std::string& dataFolder, bool forced);
 // The same with an explicit endpoint; an empty endpoint packs without uploading.
 void UploadLogs(const std::string& dataFolder, bool forced, const std::string& endpoint);
 
-// The first `count` plain files of a folder, oldest creation first (birth time, else
-// modification time). Files with the same time count as one, the later listed wins.
+// The plain files of a folder, oldest creation first (birth time, else modification
+// time); files born in the same clock tick keep their name order, none is dropped.
+std::vector<std::string> FilesByCreation(const std::string& folder);
+// The first `count` of them.
 std::vector<std::string> OldestFiles(const std::string& folder, std::size_t count);
 
 // The throttle of automatic uploads: times are "%Y%m%d%H%M" read as numbers, so the
