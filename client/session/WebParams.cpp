@@ -1,5 +1,6 @@
 #include "WebParams.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -89,6 +90,17 @@ std::int32_t ScanHex(std::string_view text) {
 }
 
 }  // namespace
+
+std::string MakeLaunchString(const std::vector<std::string>& arguments) {
+  std::string launch;
+  for (const std::string& argument : arguments) {
+    if (&argument != &arguments.front())
+      launch += ' ';
+    launch += argument;
+  }
+  launch.erase(std::remove(launch.begin(), launch.end(), '"'), launch.end());
+  return launch;
+}
 
 std::string GetWebParam(std::string_view text, std::string_view key) {
   std::size_t start = text.find(key);

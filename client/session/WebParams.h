@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+// The launch string of a command line: the arguments joined by single blanks, with
+// every double quote removed (not only enclosing ones).
+std::string MakeLaunchString(const std::vector<std::string>& arguments);
+
 // The characters after the first occurrence of `key` up to the next "&" (or the end);
 // empty when `key` does not occur. The search is literal: "xClassID=5" yields "5" for
 // "ClassID=".

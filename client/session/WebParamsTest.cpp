@@ -18,6 +18,12 @@ TEST(WebParamsTest, ValuesAreFoundByLiteralSubstring) {
   }
 }
 
+TEST(WebParamsTest, LaunchStringJoinsArgumentsWithoutQuotes) {
+  EXPECT_EQ(MakeLaunchString({}), "");
+  EXPECT_EQ(MakeLaunchString({"\"LoginTy=0&ClassID=5&p=a|b|c|d|e\""}), "LoginTy=0&ClassID=5&p=a|b|c|d|e");
+  EXPECT_EQ(MakeLaunchString({"a\"b", "", "c d"}), "ab  c d");
+}
+
 TEST(WebParamsTest, FieldsKeepEmptyOnes) {
   EXPECT_EQ(SplitFields("", '|'), std::vector<std::string>{""});
   EXPECT_EQ(SplitFields("a||b|", '|'), (std::vector<std::string>{"a", "", "b", ""}));
