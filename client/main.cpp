@@ -40,7 +40,7 @@ int WinMain(int argc, char** argv) {
   CCrashReporter crashReporter(GetDataFolder() + "/crashDumps");
 
   IAppHost* host = GetAppHost();
-  if (!host || !host->Init(argc, argv, DuilibExceptFunc)) {
+  if (!host || !host->Init(argc, argv, DuilibExceptFunc, LogCallback)) {
     g_log.Write(3, "WinMain", "window toolkit init failed! no display");
     return kExitNoToolkit;
   }

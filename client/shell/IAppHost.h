@@ -5,9 +5,11 @@ class IAppHost {
 public:
   virtual ~IAppHost() = default;
 
-  // Starts the toolkit with the process's arguments, hooking `exceptionHook` to its caught
-  // exceptions. False when it cannot start (no display).
-  virtual bool Init(int& argc, char** argv, void (*exceptionHook)(const wchar_t*)) = 0;
+  // Starts the toolkit with the process's arguments: its caught exceptions go to
+  // `exceptionHook`, its own log lines (level, "Class::Method", text) to `logSink`.
+  // False, never an abort, when it cannot start (no display).
+  virtual bool Init(int& argc, char** argv, void (*exceptionHook)(const wchar_t*),
+                    void (*logSink)(int level, const char* function, const char* text)) = 0;
 
   // GUI thread. Restores (when minimised) and raises the first visible top-level window
   // of `windowClass` ("ClassStudentDlg", "ClassListDlg"); false when none is visible.
