@@ -259,7 +259,7 @@ TEST(CDataDocsTest, LocalDocumentsAreCopiedAndNumberedFrom1001) {
   // A second copy within the same second finds its dated folder taken. The folders of
   // the next seconds are taken too, so that a tick of the clock cannot slip through.
   std::time_t now = std::time(nullptr);
-  for (std::time_t t = now; t < now + 3; ++t) {
+  for (std::time_t t = now; t < now + 10; ++t) {
     char stamp[16];
     std::tm local{};
     localtime_r(&t, &local);
