@@ -7,6 +7,7 @@
 #include "CLogFile.h"
 #include "CSingleInstance.h"
 #include "IAppHost.h"
+#include "LogUpload.h"
 #include "WebParams.h"
 
 #include <string>
@@ -17,6 +18,10 @@ namespace {
 // Opened before main, after the data folder's first-run copy, so that the first line
 // already lands in the copied folder.
 CLogFile& g_log = TheLog();
+
+// After a crash the dumps and the newest logs go to the maker as soon as the data folder
+// is known; packing happens here, the upload on its own thread.
+[[maybe_unused]] const bool g_logsUploaded = (UploadLogs(GetDataFolder(), false), true);
 
 constexpr int kExitSecondInstance = -1;
 constexpr int kExitLaunchRejected = -2;
