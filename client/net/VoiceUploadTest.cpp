@@ -1,8 +1,10 @@
 #include "AppPaths.h"
+#include "CData.h"
 #include "CMessageQueue.h"
 #include "CSettings.h"
 #include "LoopbackHttpServer.h"
 #include "TempDataDir.h"
+#include "UpLoadMp3.h"
 #include "VoiceUpload.h"
 #include "WinMessages.h"
 
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <mutex>
 
 using namespace std::chrono_literals;
@@ -122,28 +125,51 @@ TEST_F(VoiceUploadTest, AnUnreachableEndpointReportsStatusZero) {
   EXPECT_NE(Log().find("curl error. Couldn't connect to server"), std::string::npos) << Log();
 }
 
-TEST(VoiceUploadUrl, FollowsTheLoginTypeSetting) {
+// The deployment is read once per process, so one test covers the endpoint table and the
+// session-facing entry.
+TEST(UpLoadMp3, PostsToTheLoginTypesEndpointWithTheSessionsParameterAndWindow) {
   TempDataDir data;
   fs::create_directories(GetDataFolder());
+  LoopbackHttpServer server;
+  std::promise<std::string> received;
+  server.Server().Post("/upload", [&](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(R"({"status":200,"bucket":"b","path":"/v.mp3"})", "application/json");
+    received.set_value(req.get_param_value("p"));
+  });
+  server.Start();
   std::string deploy = (data.Root() / "deploy.ini").string();
-  WriteFile(deploy,
-            "[Env0]\nVoiceUpload=http://inner.test/upload\n"
-            "[Env1]\nVoiceUpload=http://lab.test/upload\n"
-            "[Env2]\nVoiceUpload=http://public.test/upload\n");
+  WriteFile(deploy, "[Env0]\nVoiceUpload=" + server.Url("/upload") +
+                        "\n[Env1]\nVoiceUpload=http://lab.test/upload\n"
+                        "[Env2]\nVoiceUpload=http://public.test/upload\n");
   setenv("LUMORA_DEPLOY", deploy.c_str(), 1);
   struct Case {
     int loginType;
     std::string url;
   } cases[] = {
-      {0, "http://inner.test/upload?p=u|c"},
-      {1, "http://inner.test/upload?p=u|c"},
+      {1, server.Url("/upload") + "?p=u|c"},  // the laboratory uploads to the internal endpoint
       {2, "http://public.test/upload?p=u|c"},
       {5, "?p=u|c"},
+      {0, server.Url("/upload") + "?p=u|c"},
   };
   for (const auto& c : cases) {
     CSettings::SetInt(SettingKey::LoginType, c.loginType);
     EXPECT_EQ(VoiceUploadUrl("u|c"), c.url) << c.loginType;
   }
+
+  CMessageQueue window;
+  ASSERT_TRUE(CData::ParseWebParames("LoginTy=0&ClassID=123&p=a|b|c|d|e&customer=k"));
+  CData::Instance().SetWindow(window.Handle());
+  std::string mp3 = (data.Root() / "v.mp3").string();
+  WriteFile(mp3, "mp3");
+  UpLoadMp3(mp3, 4);
+  auto future = received.get_future();
+  ASSERT_EQ(future.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(future.get(), "a|k|b|c|123");
+  auto message = window.Pop(60s);
+  ASSERT_TRUE(message);
+  std::unique_ptr<MsgPayload> task(reinterpret_cast<MsgPayload*>(message->lParam));
+  EXPECT_EQ(task->i0, 4);
+  EXPECT_EQ(task->s1, "http://b/v.mp3");
   unsetenv("LUMORA_DEPLOY");
 }
 

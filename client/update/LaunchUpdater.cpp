@@ -1,6 +1,7 @@
 #include "LaunchUpdater.h"
 
 #include "AppPaths.h"
+#include "CData.h"
 #include "CLogFile.h"
 
 #include <filesystem>
@@ -32,8 +33,7 @@ pid_t StartUpdater(const std::string& programFolder) {
   return pid;
 }
 
-void LaunchUpdater(const std::function<void()>& exitClient) {
+void LaunchUpdater() {
   StartUpdater(GetProgramFolder());
-  if (exitClient)
-    exitClient();
+  CData::Instance().Exit();
 }

@@ -1,6 +1,5 @@
 #pragma once
 // Hands over to the separate updater program and ends the client.
-#include <functional>
 #include <string>
 
 #include <sys/types.h>
@@ -10,5 +9,5 @@
 // session without arguments and without waiting. The child's id, or -1.
 pid_t StartUpdater(const std::string& programFolder);
 
-// StartUpdater on the program folder, then `exitClient` (the session's Exit).
-void LaunchUpdater(const std::function<void()>& exitClient);
+// StartUpdater on the program folder, then the client ends through CData::Exit.
+void LaunchUpdater();

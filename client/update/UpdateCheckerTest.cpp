@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "CMessageQueue.h"
+#include "FakeEngine.h"
 #include "LaunchUpdater.h"
 #include "LoopbackHttpServer.h"
 #include "TempDataDir.h"
@@ -202,9 +203,8 @@ TEST(LaunchUpdater, StartsACopyOfTheUpdaterAndEndsTheClient) {
   EXPECT_EQ(ReadFile(folder / "AutoUpdateTmp"), ReadFile(folder / "AutoUpdate"));
 
   EXPECT_EQ(StartUpdater((folder / "missing").string()), -1);
-  bool exited = false;
-  LaunchUpdater([&] { exited = true; });  // the test binary's folder holds no updater
-  EXPECT_TRUE(exited);
+  LaunchUpdater();  // the test binary's folder holds no updater: the client ends all the same
+  EXPECT_EQ(FakeEngine::Get().releases, 1);
 }
 
 }  // namespace
