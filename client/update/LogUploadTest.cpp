@@ -90,6 +90,9 @@ protected:
   };
 
   std::string Log() { return ReadFile(fs::path(m_folder) / "LumoraStu.log"); }
+  // Takes the log's lock: the worker that wrote the line seen has left the log before the
+  // test (and the log with it) ends.
+  void SyncWithLogWriter() { TheLog().Write(1, "LogUploadTest", "line seen"); }
   std::string Endpoint() { return m_server.Url("/upload.php"); }
   std::vector<fs::path> Archives() {
     std::vector<fs::path> found;
@@ -180,6 +183,7 @@ TEST_F(LogUploadTest, AFailedUploadIsLogged) {
   m_status = 500;
   UploadLogs(m_folder, true, Endpoint());
   EXPECT_TRUE(WaitUntil([&] { return Log().find("upload log error.") != std::string::npos; }));
+  SyncWithLogWriter();
   EXPECT_NE(Log().find("CUpLoadLog::DoWork:\t\tupload log error. code=0, response code=500, \r\n"), std::string::npos)
       << Log();
 
@@ -187,6 +191,7 @@ TEST_F(LogUploadTest, AFailedUploadIsLogged) {
   UploadLogs(m_folder, true, Endpoint());
   EXPECT_TRUE(WaitUntil([&] { return Log().find("upload log error. code=7, response code=0, ") != std::string::npos; }))
       << Log();
+  SyncWithLogWriter();
 }
 
 TEST(MakeLogZip, NothingToPackGivesNoArchive) {
