@@ -130,6 +130,7 @@ TEST_F(VoiceUploadTest, AnUnreachableEndpointReportsStatusZero) {
 TEST(UpLoadMp3, PostsToTheLoginTypesEndpointWithTheSessionsParameterAndWindow) {
   TempDataDir data;
   fs::create_directories(GetDataFolder());
+  fs::remove(fs::path(GetDataFolder()) / "config.ini");  // other tests' settings mirrored into the template
   LoopbackHttpServer server;
   std::promise<std::string> received;
   server.Server().Post("/upload", [&](const httplib::Request& req, httplib::Response& res) {

@@ -62,6 +62,9 @@ protected:
   void SetUp() override {
     m_folder = GetDataFolder();
     fs::create_directories(m_folder);
+    // The data folder starts as a copy of the program folder's template, which the
+    // settings of other tests are mirrored into: start from no settings at all.
+    fs::remove(fs::path(m_folder) / "config.ini");
     TheLog().Write(1, "LogUploadTest::SetUp", "before packing");
     CSettings::SetInt(SettingKey::ShowPreview, 1);
     m_server.Server().Post("/upload.php", [this](const httplib::Request& req, httplib::Response& res) {

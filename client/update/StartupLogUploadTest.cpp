@@ -22,6 +22,9 @@ ProcessResult RunLumora(const fs::path& deploy) {
 TEST(StartupLogUpload, CrashDumpsArePackedAndDeletedAtStartUp) {
   TempDataDir home;
   fs::path data = home.DataHome() / "LumoraStu";
+  // An existing data folder: the program folder's template (where settings are mirrored)
+  // is not copied in.
+  WriteFile(data / "config.ini", "[LumoraStu]\r\nUploadLogTime=0\r\n");
   WriteFile(data / "crashDumps" / "20240101_120000.dmp", "dump");
   WriteFile(data / "logs" / "engine.log", "engine");
   fs::path deploy = home.Root() / "deploy.ini";
