@@ -37,12 +37,16 @@ bool IsHttpScheme(CURLU* parsed) {
   return text == "http" || text == "https";
 }
 
-std::wstring Format(const char* format, const char* step, long error, const char* result = nullptr) {
+std::wstring StepFailure(const std::string& step, long error) {
   char text[512];
-  if (result)
-    std::snprintf(text, sizeof text, format, step, static_cast<int>(error), result);
-  else
-    std::snprintf(text, sizeof text, format, step, static_cast<int>(error));
+  std::snprintf(text, sizeof text, "%s failed with error %d", step.c_str(), static_cast<int>(error));
+  return Utf8ToWide(text);
+}
+
+std::wstring RequestFailure(const std::string& step, long error, int api) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s: REQUEST_ERROR - error %d, result %s", step.c_str(), static_cast<int>(error),
+                ApiResultName(api));
   return Utf8ToWide(text);
 }
 
@@ -128,7 +132,7 @@ bool AsyncWinHttp::StartRequest(const std::string& url) {
 
 bool AsyncWinHttp::FailStep(long error) {
   m_failed = true;
-  m_errorText = Format("%s failed with error %d", m_stepName.c_str(), error);
+  m_errorText = StepFailure(m_stepName, error);
   return false;
 }
 
@@ -164,7 +168,7 @@ void AsyncWinHttp::OnDone(CURLcode result) {
     api = sent > 0 ? API_RECEIVE_RESPONSE : API_SEND_REQUEST;
   }
   m_failed = true;
-  m_errorText = Format("%s: REQUEST_ERROR - error %d, result %s", m_stepName.c_str(), result, ApiResultName(api));
+  m_errorText = RequestFailure(m_stepName, result, api);
   Close();
 }
 
