@@ -41,10 +41,13 @@ CDownloadThread::~CDownloadThread() {
 }
 
 bool CDownloadThread::Submit(AsyncWinHttp* transfer) {
-  if (!m_thread.joinable() || m_stop)
+  if (!m_thread.joinable())
     return false;
   {
+    // Checked under the queue's lock: the last drain at exit cannot miss a transfer.
     std::lock_guard lock(m_mutex);
+    if (m_stop)
+      return false;
     m_incoming.push_back(transfer);
   }
   curl_multi_wakeup(m_multi);
