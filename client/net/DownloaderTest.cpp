@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -163,6 +164,25 @@ TEST_F(DownloaderTest, WritesFilesAndReportsPicturesThatDoNotDecodeAsFailures) {
   EXPECT_EQ(ReadFile(m_data.Root() / "e.html"), "<html>not a picture</html>");
   EXPECT_EQ(fs::file_size(m_data.Root() / "f.pdf"), 0u);
   EXPECT_EQ(ReadFile(m_data.Root() / "c.pdf"), "<html>404 Not Found</html>");
+}
+
+TEST_F(DownloaderTest, ABurstBeyondTheActiveLimitCompletesEveryTransferOnce) {
+  constexpr int kBurst = 200;  // more than run at once: the rest wait in the queue
+  for (int i = 0; i < kBurst; ++i)
+    ASSERT_TRUE(DownFile(m_server.Url("/echo?n=" + std::to_string(i)), m_window.Handle(), 1131, i,
+                         (m_data.Root() / (std::to_string(i) + ".txt")).string()));
+  std::vector<int> seen(kBurst, 0);
+  for (int i = 0; i < kBurst; ++i) {
+    auto message = m_window.Pop(60s);
+    ASSERT_TRUE(message) << i;
+    std::unique_ptr<MsgPayload> payload(reinterpret_cast<MsgPayload*>(message->lParam));
+    ASSERT_LT(message->wParam, static_cast<WPARAM>(kBurst));
+    ++seen[message->wParam];
+    EXPECT_NE(payload->s0, "");
+    EXPECT_EQ(ReadFile(payload->s0).rfind("/echo?n=" + std::to_string(message->wParam) + "&random=", 0), 0u);
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kBurst);
+  EXPECT_FALSE(m_window.Pop(0ms));
 }
 
 TEST_F(DownloaderTest, AnEmptyLocalPathMeansTheCacheFile) {
