@@ -282,6 +282,24 @@ TEST(AsyncWinHttpTest, AStalledServerEndsWithAFailure) {
       << outcome.error;
 }
 
+TEST(AsyncWinHttpTest, ATransferStillRunningAtExitEndsThroughItsCompletion) {
+  LoopbackHttpServer server;
+  std::atomic<bool> release{false};
+  server.Server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    WaitUntil([&] { return release.load(); }, 60s);
+    res.set_content("late", "text/plain");
+  });
+  server.Start();
+  auto result = testsupport::RunProcess(
+      {(testsupport::BinDir().parent_path() / "tests-bin" / "download_exit_child").string(), {server.Url("/slow")}, {}, {}},
+      60s);
+  release = true;
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(^completed failed=1 \w+: REQUEST_ERROR - error 42, result \w+\n$)")))
+      << result.out;
+}
+
 class HttpsTest : public ::testing::Test {
 protected:
   void SetUp() override {
