@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 namespace {
 
 ProcessResult RunLumora(const fs::path& deploy) {
-  ProcessSpec spec;
-  spec.program = (BinDir() / "lumora").string();
-  spec.args = {"LoginTy=0&ClassID=5&p=a|b|c|d|e"};
-  spec.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}, {"LUMORA_DEPLOY", deploy.string()}};
-  return RunProcess(spec);
+  ProcessSpec process;
+  process.program = (BinDir() / "lumora").string();
+  process.args = {"LoginTy=0&ClassID=5&p=a|b|c|d|e"};
+  process.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}, {"LUMORA_DEPLOY", deploy.string()}};
+  return RunProcess(process);
 }
 
 TEST(StartupLogUpload, CrashDumpsArePackedAndDeletedAtStartUp) {
