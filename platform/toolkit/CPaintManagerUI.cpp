@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QCursor>
 
 #include <algorithm>
 #include <mutex>
@@ -111,6 +111,26 @@ void CPaintManagerUI::EnsureApplication() {
   static char name[] = "lumora";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the process, like the application of a program
+}
+
+int CPaintManagerUI::MessageLoop() {
+  EnsureApplication();
+  return QApplication::exec();
+}
+
+void CPaintManagerUI::Term() {
+  if (QCoreApplication::instance())
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void PostQuitMessage(int exitCode) {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+POINT GetCursorPos() {
+  QPoint p = QCursor::pos();
+  return POINT{p.x(), p.y()};
 }
 
 void CPaintManagerUI::SetResourcePath(const std::wstring& path) {

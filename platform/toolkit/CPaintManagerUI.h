@@ -27,6 +27,11 @@ struct TImageInfo {
   int height = 0;
 };
 
+// Ends MessageLoop with `exitCode`. Any thread.
+void PostQuitMessage(int exitCode);
+// The mouse position in screen coordinates.
+POINT GetCursorPos();
+
 class CPaintManagerUI {
 public:
   CPaintManagerUI();
@@ -36,6 +41,10 @@ public:
 
   // Creates the Qt application object when the process has none (tests, tools).
   static void EnsureApplication();
+  // Runs the GUI thread's loop until PostQuitMessage; returns its exit code.
+  static int MessageLoop();
+  // Releases the cached resources of every window's manager that is left.
+  static void Term();
   // Skin folder ("<program folder>/DlgRes/"); relative skin and picture names resolve here.
   static void SetResourcePath(const std::wstring& path);
   static std::wstring GetResourcePath();

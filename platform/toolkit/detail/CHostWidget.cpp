@@ -1,5 +1,6 @@
 #include "detail/CHostWidget.h"
 
+#include "CControlUI.h"
 #include "CPaintManagerUI.h"
 #include "CRenderContext.h"
 #include "CWindowWnd.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -185,6 +187,15 @@ void CHostWidget::closeEvent(QCloseEvent* event) {
 }
 
 bool CHostWidget::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && m_owner && m_owner->GetPaintManager()) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    CControlUI* control = m_owner->GetPaintManager()->FindControl(POINT{help->pos().x(), help->pos().y()});
+    if (control && !control->GetToolTip().empty())
+      QToolTip::showText(help->globalPos(), QString::fromStdWString(control->GetToolTip()), this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
   if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
     Send(WM_SHOWWINDOW, event->type() == QEvent::ShowToParent ? 1 : 0, 0);
   return QWidget::event(event);
