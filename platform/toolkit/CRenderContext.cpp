@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -65,7 +66,45 @@ void CRenderContext::SetAntiAlias(bool on) {
   m_painter.setRenderHint(QPainter::Antialiasing, on);
 }
 
+bool CRenderContext::UseFilledStrokes() const { return !m_bAntiAlias && m_nPenWidth > 1; }
+
+void CRenderContext::FillSegment(int x1, int y1, int x2, int y2) {
+  // A thick aliased stroke drawn as parallel one-pixel lines, stacked along the minor axis
+  // as many as the pen covers there: the raster engine draws thin lines far faster than
+  // it strokes or fills wide shapes, and the pixels come out the same within a pixel.
+  int dx = x2 - x1;
+  int dy = y2 - y1;
+  if (dx == 0 && dy == 0) {
+    FillJoint(x1, y1);
+    return;
+  }
+  double length = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+  bool flat = std::abs(dx) >= std::abs(dy);
+  double major = flat ? std::abs(dx) : std::abs(dy);
+  int count = std::max(1, static_cast<int>(std::lround(m_nPenWidth * length / major)));
+  QVector<QLine> lines;
+  lines.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    int offset = i - (count - 1) / 2;
+    lines.append(flat ? QLine(x1, y1 + offset, x2, y2 + offset) : QLine(x1 + offset, y1, x2 + offset, y2));
+  }
+  QPen thin(QColor::fromRgba(m_dwPenColor));
+  thin.setWidth(1);
+  m_painter.setPen(thin);
+  m_painter.drawLines(lines);
+  ApplyPen();
+}
+
+void CRenderContext::FillJoint(int x, int y) {
+  int half = m_nPenWidth / 2;
+  m_painter.fillRect(QRect(x - half, y - half, m_nPenWidth, m_nPenWidth), QColor::fromRgba(m_dwPenColor));
+}
+
 void CRenderContext::DrawLine(int x1, int y1, int x2, int y2) {
+  if (UseFilledStrokes()) {
+    FillSegment(x1, y1, x2, y2);
+    return;
+  }
   ApplyPen();
   m_painter.drawLine(x1, y1, x2, y2);
 }
@@ -73,6 +112,15 @@ void CRenderContext::DrawLine(int x1, int y1, int x2, int y2) {
 void CRenderContext::DrawPolyline(const std::vector<POINT>& points) {
   if (points.size() < 2)
     return;
+  if (UseFilledStrokes()) {
+    for (size_t i = 1; i < points.size(); ++i) {
+      FillSegment(static_cast<int>(points[i - 1].x), static_cast<int>(points[i - 1].y), static_cast<int>(points[i].x),
+                  static_cast<int>(points[i].y));
+      if (i + 1 < points.size())
+        FillJoint(static_cast<int>(points[i].x), static_cast<int>(points[i].y));
+    }
+    return;
+  }
   ApplyPen();
   QPolygon polygon;
   for (const POINT& p : points)
@@ -81,8 +129,25 @@ void CRenderContext::DrawPolyline(const std::vector<POINT>& points) {
 }
 
 void CRenderContext::DrawRect(const RECT& rc) {
-  ApplyPen();
-  m_painter.drawRect(InsideFrame(rc, m_nPenWidth));
+  if (m_bAntiAlias) {
+    ApplyPen();
+    m_painter.drawRect(InsideFrame(rc, m_nPenWidth));
+    return;
+  }
+  // Without anti-aliasing the frame is four bands, and fills are much cheaper than strokes.
+  QRect box = ToQRect(rc);
+  int w = std::min({m_nPenWidth, box.width(), box.height()});
+  if (w <= 0)
+    return;
+  QColor color = QColor::fromRgba(m_dwPenColor);
+  if (2 * w >= box.width() || 2 * w >= box.height()) {
+    m_painter.fillRect(box, color);
+    return;
+  }
+  m_painter.fillRect(QRect(box.left(), box.top(), box.width(), w), color);
+  m_painter.fillRect(QRect(box.left(), box.bottom() + 1 - w, box.width(), w), color);
+  m_painter.fillRect(QRect(box.left(), box.top() + w, w, box.height() - 2 * w), color);
+  m_painter.fillRect(QRect(box.right() + 1 - w, box.top() + w, w, box.height() - 2 * w), color);
 }
 
 void CRenderContext::DrawRoundRect(const RECT& rc, int cornerWidth, int cornerHeight) {

@@ -54,6 +54,9 @@ public:
 
 private:
   void ApplyPen();
+  bool UseFilledStrokes() const;
+  void FillSegment(int x1, int y1, int x2, int y2);
+  void FillJoint(int x, int y);
 
   QPainter& m_painter;
   CPaintManagerUI* m_pManager;

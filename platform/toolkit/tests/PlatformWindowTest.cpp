@@ -184,6 +184,9 @@ TEST(RenderContextTest, FramesStayInsideAndAntiAliasingIsOffByDefault) {
     rc.DrawRect(RECT{10, 10, 30, 30});
     rc.SetPen(1, 0xFF0000FF);
     rc.DrawLine(35, 35, 55, 50);
+    rc.SetPen(3, 0xFF00FF00);
+    rc.DrawLine(2, 45, 28, 45);
+    rc.DrawPolyline({POINT{2, 52}, POINT{14, 52}, POINT{14, 58}});
     EXPECT_FALSE(rc.DrawImage(L"nothing.png", RECT{0, 0, 5, 5}));
   }
   auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
@@ -193,6 +196,12 @@ TEST(RenderContextTest, FramesStayInsideAndAntiAliasingIsOffByDefault) {
   EXPECT_EQ(at(9, 9), 0xFFFFFFu);
   EXPECT_EQ(at(30, 30), 0xFFFFFFu) << "the stroke stays inside the rectangle";
   EXPECT_EQ(at(13, 13), 0xFFFFFFu) << "nothing is filled";
+  EXPECT_EQ(at(10, 44), 0x00FF00u);
+  EXPECT_EQ(at(10, 46), 0x00FF00u);
+  EXPECT_EQ(at(10, 43), 0xFFFFFFu) << "a 3-pixel pen covers three rows";
+  EXPECT_EQ(at(10, 47), 0xFFFFFFu);
+  EXPECT_EQ(at(14, 52), 0x00FF00u) << "the joint is filled";
+  EXPECT_EQ(at(15, 56), 0x00FF00u);
   for (int y = 30; y < 55; ++y)
     for (int x = 30; x < 60; ++x)
       ASSERT_TRUE(at(x, y) == 0xFFFFFFu || at(x, y) == 0x0000FFu) << "no blended pixels without anti-aliasing";
