@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <regex>
 
 using namespace testsupport;
@@ -16,15 +17,20 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kExitSecondInstance = 255;  // -1
+constexpr int kExitLaunchRejected = 254;  // -2
 constexpr int kExitNoToolkit = 253;       // -3
 
-// No display at all, whatever the machine has.
-ProcessResult RunLumora(const std::vector<std::string>& args) {
+// "xcb" without a display: no display at all, whatever the machine has.
+ProcessSpec Lumora(const std::vector<std::string>& args, const char* platform = "xcb") {
   ProcessSpec spec;
   spec.program = (BinDir() / "lumora").string();
   spec.args = args;
-  spec.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}};
-  return RunProcess(spec);
+  spec.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", platform}};
+  return spec;
+}
+
+ProcessResult RunLumora(const std::vector<std::string>& args, const char* platform = "xcb") {
+  return RunProcess(Lumora(args, platform));
 }
 
 TEST(StartupTest, FirstRunCopiesTheTemplateBeforeTheFirstLogLine) {
@@ -64,6 +70,33 @@ TEST(StartupTest, AnUnwritableLogLeavesTheProgramRunning) {
   ProcessResult result = RunLumora({});
   EXPECT_EQ(result.exitCode, kExitNoToolkit) << result.err;
   EXPECT_TRUE(fs::is_directory(home.DataHome() / "LumoraStu" / "crashDumps"));
+}
+
+TEST(StartupTest, RejectedLaunchStringExitsMinusTwoWithoutQuotes) {
+  TempDataDir home;
+  ProcessResult result = RunLumora({"\"LoginTy=0&ClassID=5&p=a|b\"", "x\"y"}, "offscreen");
+  EXPECT_EQ(result.exitCode, kExitLaunchRejected) << result.err;
+  std::string log = ReadFile(home.DataHome() / "LumoraStu" / "LumoraStu.log");
+  EXPECT_NE(log.find("start login webParames: LoginTy=0&ClassID=5&p=a|b xy\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("web parames invalid: LoginTy=0&ClassID=5&p=a|b xy\r\n"), std::string::npos) << log;
+
+  result = RunLumora({}, "offscreen");
+  EXPECT_EQ(result.exitCode, kExitLaunchRejected) << result.err;
+}
+
+TEST(StartupTest, RunningClientKeepsTheSecondOneOut) {
+  TempDataDir home;
+  fs::path logPath = home.DataHome() / "LumoraStu" / "LumoraStu.log";
+  ChildProcess first(Lumora({"LoginTy=0&ClassID=5&p=a|b|c|d|e"}, "offscreen"));
+  // The parse comes after the instance socket is served.
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(logPath).find("start login webParames") != std::string::npos; }));
+
+  ProcessResult second = RunLumora({"LoginTy=0&ClassID=6&p=a|b|c|d|e"}, "offscreen");
+  EXPECT_EQ(second.exitCode, kExitSecondInstance) << second.err;
+  EXPECT_NE(ReadFile(logPath).find("app is already start."), std::string::npos);
+  EXPECT_FALSE(first.WaitExit(std::chrono::milliseconds(0)));
+  first.Signal(SIGTERM);
+  EXPECT_TRUE(first.WaitExit(std::chrono::seconds(20)));
 }
 
 TEST(StartupTest, LockIsExclusiveWithinTheUser) {

@@ -6,7 +6,7 @@
 #include "CData.h"
 #include "CLogFile.h"
 #include "CSingleInstance.h"
-#include "IAppHost.h"
+#include "CToolkitHost.h"
 #include "LogUpload.h"
 #include "WebParams.h"
 
@@ -35,6 +35,8 @@ void RaiseVisibleWindow(void*) {
 }
 
 int WinMain(int argc, char** argv) {
+  // Declared first so that it ends last, after the instance server stopped using it.
+  CToolkitHost toolkit;
   CSingleInstance instance;
   if (!instance.Acquire()) {
     CSingleInstance::AskToRaise();
@@ -44,20 +46,22 @@ int WinMain(int argc, char** argv) {
   InitLibrary(GetDataFolder().c_str(), LogCallback, CData::ParseWebParames);
   CCrashReporter crashReporter(GetDataFolder() + "/crashDumps");
 
-  IAppHost* host = GetAppHost();
-  if (!host || !host->Init(argc, argv, DuilibExceptFunc, LogCallback)) {
+  if (!toolkit.Init(argc, argv, DuilibExceptFunc, LogCallback)) {
     g_log.Write(3, "WinMain", "window toolkit init failed! no display");
     return kExitNoToolkit;
   }
-  instance.Serve([host] { host->RunOnGuiThread(RaiseVisibleWindow, nullptr); });
+  SetAppHost(&toolkit);
+  instance.Serve([&toolkit] { toolkit.RunOnGuiThread(RaiseVisibleWindow, nullptr); });
 
   std::string launch = MakeLaunchString(std::vector<std::string>(argv + 1, argv + argc));
   CData::Instance();
-  if (!CData::ParseWebParames(launch.c_str()))
+  if (!CData::ParseWebParames(launch.c_str())) {
+    SetAppHost(nullptr);
     return kExitLaunchRejected;
+  }
 
-  int exitCode = host->RunMessageLoop();
-  host->Term();
+  int exitCode = toolkit.RunMessageLoop();
+  SetAppHost(nullptr);
   return exitCode;
 }
 

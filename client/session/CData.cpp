@@ -192,8 +192,15 @@ void CData::ResetClassData() {
 
 void CData::Logout() {
   ResetClassData();
-  std::lock_guard guard(m_lock);
-  ::LogoutClass(m_room ? &m_room : nullptr);
+  // The engine's logout waits for its session thread, which may be handing over a launch
+  // string and so be waiting for this lock: the session leaves the field under the lock
+  // and the engine ends it outside.
+  CClassRoom* room = nullptr;
+  {
+    std::lock_guard guard(m_lock);
+    std::swap(room, m_room);
+  }
+  ::LogoutClass(room ? &room : nullptr);
 }
 
 CClassRoom* CData::GetRoom() {

@@ -154,6 +154,21 @@ TEST(CDataLoginTest, LoginLogoutAndTheChatSwitch) {
   EXPECT_EQ(data.GetWindow(), nullptr);
 }
 
+TEST(CDataLoginTest, LogoutDoesNotHoldTheLockWhileTheEngineEndsTheSession) {
+  FakeEngine& engine = FakeEngine::Get();
+  CData& data = CData::Instance();
+  CMessageQueue window;
+  window.SetVisible(true);
+  data.SetWindow(window.Handle());
+  ASSERT_TRUE(CData::ParseWebParames("LoginTy=0&ClassID=7&p=a|b|42|Li|e"));
+  ASSERT_EQ(data.GetRoom(), &engine.room);
+  engine.launchDuringLogout = "LoginTy=0&ClassID=8&p=a|b|42|Li|e";
+  data.Logout();  // would wait for ever if the engine's thread could not take the lock
+  EXPECT_EQ(engine.logouts, 1);
+  EXPECT_EQ(data.GetRoom(), nullptr);
+  EXPECT_NE(Log().find("already set web parames: LoginTy=0&ClassID=8"), std::string::npos);
+}
+
 TEST(CDataLoginTest, ClassControlFileThatIsNotXmlChangesNothing) {
   FakeEngine& engine = FakeEngine::Get();
   CData& data = CData::Instance();

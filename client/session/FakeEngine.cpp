@@ -1,6 +1,9 @@
 #include "FakeEngine.h"
 
 #include "AulixApi.h"
+#include "CData.h"
+
+#include <thread>
 
 FakeEngine& FakeEngine::Get() {
   static FakeEngine engine;
@@ -21,6 +24,8 @@ AULIX_API void LogoutClass(CClassRoom** room) {
     return;
   }
   ++engine.logouts;
+  if (!engine.launchDuringLogout.empty())
+    std::thread([&engine] { CData::ParseWebParames(engine.launchDuringLogout.c_str()); }).join();
   *room = nullptr;
 }
 

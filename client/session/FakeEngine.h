@@ -41,6 +41,8 @@ struct FakeEngine {
 
   FakeRoom room;
   bool refuseLogin = false;
+  // When set, LogoutClass waits for a thread that hands this launch string to the host.
+  std::string launchDuringLogout;
   std::vector<Login> logins;
   int logouts = 0;
   int nullLogouts = 0;
