@@ -7,11 +7,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <algorithm>
 #include <utility>
 
 #include <fcntl.h>
@@ -63,7 +63,10 @@ std::string ReadableSource(const std::string& path, const std::string& tempFolde
   return error ? std::string() : copy;
 }
 
+// False also when nothing could be read: libzip writes no file for an empty archive.
 bool WriteZip(const std::string& archive, const std::vector<std::string>& sources) {
+  if (sources.empty())
+    return false;
   int error = 0;
   zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!zip)

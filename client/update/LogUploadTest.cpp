@@ -201,6 +201,8 @@ TEST(MakeLogZip, NothingToPackGivesNoArchive) {
   TempDataDir data;
   EXPECT_EQ(MakeLogZip(data.Root().string(), {}), "");
   EXPECT_FALSE(fs::exists(data.Root() / "Temp"));
+  EXPECT_EQ(MakeLogZip(data.Root().string(), {(data.Root() / "missing.log").string()}), "");
+  EXPECT_TRUE(fs::is_empty(data.Root() / "Temp"));
 }
 
 }  // namespace
