@@ -106,7 +106,10 @@ int UpdateChecker::Check() {
   std::lock_guard check(m_checkMutex);
   // A check answers for the files as they are now, not as an earlier check left them.
   m_localFiles.clear();
-  m_pendingFiles.clear();
+  {
+    std::lock_guard lock(m_textMutex);
+    m_pendingFiles.clear();
+  }
   if (!FetchVersion())
     return -1;
   LoadLocalFiles();
@@ -212,6 +215,7 @@ bool UpdateChecker::FetchManifest() {
 }
 
 bool UpdateChecker::CompareManifest() {
+  std::vector<UpdateFileEntry> pending;
   auto files = m_manifestAnswer.find("files");
   if (files != m_manifestAnswer.end() && files->is_array()) {
     for (const auto& file : *files) {
@@ -222,19 +226,24 @@ bool UpdateChecker::CompareManifest() {
       auto local = m_localFiles.find(path);
       if (local == m_localFiles.end()) {
         std::printf("file %s is a new file\n", path.c_str());
-        m_pendingFiles.push_back({m_programFolder + "/" + path, path, 0, digest});
+        pending.push_back({m_programFolder + "/" + path, path, 0, digest});
         continue;
       }
       bool same = digest && local->second.digest && *digest == *local->second.digest;
       if (!same) {
         std::printf("file %s need to be updated\n", path.c_str());
-        m_pendingFiles.push_back(local->second);
+        pending.push_back(local->second);
       }
       m_localFiles.erase(local);
     }
   }
   std::fflush(stdout);
-  Post(m_pendingFiles.empty() && m_localFiles.empty() ? 3 : 4);
+  bool upToDate = pending.empty() && m_localFiles.empty();
+  {
+    std::lock_guard lock(m_textMutex);
+    m_pendingFiles = std::move(pending);
+  }
+  Post(upToDate ? 3 : 4);
   return true;
 }
 
@@ -280,7 +289,7 @@ bool UpdateChecker::IsOlderThanMinimum() const {
 }
 
 std::vector<UpdateFileEntry> UpdateChecker::PendingFiles() const {
-  std::lock_guard lock(m_checkMutex);
+  std::lock_guard lock(m_textMutex);
   return m_pendingFiles;
 }
 

@@ -43,7 +43,7 @@ public:
   // Worker thread. 0 when the manifest was compared, -1 otherwise. Checks run one at a time.
   int Check();
 
-  // Any thread: the texts as the last check left them.
+  // Any thread, without waiting for a running check: the texts as the last check left them.
   std::string LocalVersion() const;
   std::string LatestVersion() const;
   std::string MinimumVersion() const;
@@ -69,7 +69,7 @@ private:
   void Post(WPARAM kind, std::unique_ptr<UpdateMessage> message = nullptr);
   void PostError(const std::wstring& text);
 
-  mutable std::mutex m_checkMutex;
+  std::mutex m_checkMutex;
   mutable std::mutex m_textMutex;
   std::string m_programFolder;
   std::map<std::string, UpdateFileEntry> m_localFiles;
