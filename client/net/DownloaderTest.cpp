@@ -92,6 +92,11 @@ protected:
     fs::create_directories(GetDataFolder());  // no install template beside the test
     auto& http = m_server.Server();
     http.set_keep_alive_timeout(1);  // the downloader keeps connections; stop sooner
+    http.set_socket_options([this](int sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      m_listener = sock;
+    });
     http.Get("/pic.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(PictureBytes("PNG"), "image/png");
     });
@@ -111,6 +116,9 @@ protected:
       res.set_content(req.target, "text/plain");
     });
     m_server.Start();
+    // The library listens with a backlog of 5; a burst of connections would have the
+    // kernel drop handshakes and the test wait for retransmissions.
+    listen(m_listener, 512);
   }
 
   // Runs DownFile into the queue's window and returns the payload it posted.
@@ -125,6 +133,7 @@ protected:
   }
 
   TempDataDir m_data;
+  int m_listener = -1;
   LoopbackHttpServer m_server;
   CMessageQueue m_window;
 };
