@@ -29,6 +29,9 @@ constexpr const char* kServiceDefaults[kEnvironmentCount][kServiceKindCount] = {
      "https://www.lumora.example/liveclass/teacher/assets/images/chat/", "https://upload.lumora.example/upload"},
 };
 
+constexpr const char* kAccountDefaults[kEnvironmentCount] = {
+    "http://127.0.0.1:39180", "https://account.lab.lumora.example", "https://account.lumora.example"};
+
 std::string Read(const std::string& path, const char* section, const char* key, const char* defaultValue) {
   return WideToUtf8(CIniFile::ReadString(path, section, key, Utf8ToWide(defaultValue), kUnlimited));
 }
@@ -52,6 +55,7 @@ CDeploySettings::CDeploySettings(const std::string& iniPath) {
     std::string section = "Env" + std::to_string(env);
     for (int kind = 0; kind < kServiceKindCount; ++kind)
       m_services[env][kind] = Read(iniPath, section.c_str(), kServiceKeys[kind], kServiceDefaults[env][kind]);
+    m_accountBases[env] = Read(iniPath, section.c_str(), "Account", kAccountDefaults[env]);
   }
   m_proxyHost = Read(iniPath, kSection, "ProxyHost", "proxy.lumora.example");
   m_updateServer = Read(iniPath, kSection, "UpdateServer", "http://update.lumora.example:39999");
@@ -70,4 +74,10 @@ std::string CDeploySettings::ServiceAddress(int environment, int kind) const {
   if (environment < 0 || environment >= kEnvironmentCount || kind < 0 || kind >= kServiceKindCount)
     return {};
   return m_services[environment][kind];
+}
+
+std::string CDeploySettings::AccountBase(int environment) const {
+  if (environment < 0 || environment >= kEnvironmentCount)
+    return {};
+  return m_accountBases[environment];
 }

@@ -31,6 +31,10 @@ public:
   // Empty for an environment or kind outside the table.
   std::string ServiceAddress(int environment, int kind) const;
 
+  // Base address of the user web service's account service ("http(s)://host:port"); empty
+  // for an environment outside the table.
+  std::string AccountBase(int environment) const;
+
   const std::string& ProxyHost() const { return m_proxyHost; }
   const std::string& UpdateServer() const { return m_updateServer; }
   const std::string& LogUploadUrl() const { return m_logUploadUrl; }
@@ -48,6 +52,7 @@ public:
 
 private:
   std::array<std::array<std::string, kServiceKindCount>, kEnvironmentCount> m_services;
+  std::array<std::string, kEnvironmentCount> m_accountBases;
   std::string m_proxyHost;
   std::string m_updateServer;
   std::string m_logUploadUrl;

@@ -18,6 +18,8 @@ TEST(DeploySettingsTest, DefaultsPointEnvironmentZeroAtThisMachine) {
   EXPECT_EQ(settings.ServiceAddress(3, 0), "");
   EXPECT_EQ(settings.ServiceAddress(0, 6), "");
   EXPECT_EQ(settings.ServiceAddress(-1, 0), "");
+  EXPECT_EQ(settings.AccountBase(0), "http://127.0.0.1:39180");
+  EXPECT_EQ(settings.AccountBase(3), "");
   EXPECT_FALSE(settings.ProxyHost().empty());
   EXPECT_EQ(settings.PasswordKey().size(), 8u);
 }

@@ -20,7 +20,7 @@ namespace {
 class CLockedFile {
 public:
   CLockedFile(const std::string& path, bool forWriting) {
-    m_fd = forWriting ? open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)
+    m_fd = forWriting ? open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
                       : open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd >= 0 && flock(m_fd, forWriting ? LOCK_EX : LOCK_SH) != 0) {
       close(m_fd);

@@ -1,0 +1,188 @@
+#include "AsyncWinHttp.h"
+
+#include "CDownloadThread.h"
+#include "TextConv.h"
+#include "UrlHelpers.h"
+#include "WinApi.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr long kConnectTimeoutMs = 10000;
+constexpr long kMaxRedirects = 10;
+// Bodies are pictures and pages; a bogus length must not reserve a huge block.
+constexpr curl_off_t kMaxReserve = 64 * 1024 * 1024;
+
+// The WinHTTP names of the operation that failed, kept for the error texts.
+enum ApiResult { API_RECEIVE_RESPONSE = 1, API_READ_DATA = 3, API_SEND_REQUEST = 5 };
+
+const char* ApiResultName(int result) {
+  switch (result) {
+    case 1: return "API_RECEIVE_RESPONSE";
+    case 2: return "API_QUERY_DATA_AVAILABLE";
+    case 3: return "API_READ_DATA";
+    case 4: return "API_WRITE_DATA";
+    case 5: return "API_SEND_REQUEST";
+    default: return "Unknown function";
+  }
+}
+
+bool IsHttpScheme(CURLU* parsed) {
+  char* scheme = nullptr;
+  if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
+    return false;
+  std::string text = scheme;
+  curl_free(scheme);
+  return text == "http" || text == "https";
+}
+
+std::wstring StepFailure(const std::string& step, long error) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s failed with error %d", step.c_str(), static_cast<int>(error));
+  return Utf8ToWide(text);
+}
+
+std::wstring RequestFailure(const std::string& step, long error, int api) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s: REQUEST_ERROR - error %d, result %s", step.c_str(), static_cast<int>(error),
+                ApiResultName(api));
+  return Utf8ToWide(text);
+}
+
+}  // namespace
+
+size_t AsyncWinHttp::WriteBody(char* data, size_t size, size_t count, void* user) {
+  size_t length = size * count;
+  static_cast<AsyncWinHttp*>(user)->AppendData(data, static_cast<std::uint32_t>(length));
+  return length;
+}
+
+size_t AsyncWinHttp::ReadHeader(char*, size_t size, size_t count, void* user) {
+  static_cast<AsyncWinHttp*>(user)->OnHeader();
+  return size * count;
+}
+
+AsyncWinHttp::~AsyncWinHttp() {
+  if (m_session)
+    curl_easy_cleanup(m_session);
+}
+
+bool AsyncWinHttp::OpenSession() {
+  m_session = curl_easy_init();
+  if (!m_session)
+    return false;
+  curl_easy_setopt(m_session, CURLOPT_USERAGENT, "Asynchronous WinHTTP/1.0");
+  curl_easy_setopt(m_session, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  return true;
+}
+
+void AsyncWinHttp::SendRequest(const std::wstring& url) {
+  if (!StartRequest(AppendRandomValue(WideToUtf8(url), GetTickCount())))
+    Close();
+}
+
+bool AsyncWinHttp::StartRequest(const std::string& url) {
+  m_stepName = "WinHttpCrackURL";
+  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), curl_url_cleanup);
+  if (!parsed)
+    return FailStep(CURLUE_OUT_OF_MEMORY);
+  CURLUcode cracked = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+  if (cracked != CURLUE_OK)
+    return FailStep(cracked);
+  if (!IsHttpScheme(parsed.get()))
+    return FailStep(CURLUE_UNSUPPORTED_SCHEME);
+
+  m_stepName = "WinHttpConnect";
+  if (!m_session)
+    return FailStep(CURLE_FAILED_INIT);
+
+  m_stepName = "WinHttpOpenRequest";
+  CURLcode set = curl_easy_setopt(m_session, CURLOPT_URL, url.c_str());
+  if (set == CURLE_OK)
+    set = curl_easy_setopt(m_session, CURLOPT_HTTPGET, 1L);
+  if (set == CURLE_OK)
+    set = curl_easy_setopt(m_session, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (set != CURLE_OK)
+    return FailStep(set);
+  curl_easy_setopt(m_session, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(m_session, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(m_session, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(m_session, CURLOPT_NOSIGNAL, 1L);
+  // A stalled server may not hold a transfer forever: WinHTTP gives up after 30 s without
+  // data, so does this.
+  DownloadTestOptions options = GetDownloadTestOptions();
+  curl_easy_setopt(m_session, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(m_session, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+  if (!options.caInfo.empty())
+    curl_easy_setopt(m_session, CURLOPT_CAINFO, options.caInfo.c_str());
+
+  m_stepName = "WinHttpSetStatusCallback";
+  curl_easy_setopt(m_session, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(m_session, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(m_session, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(m_session, CURLOPT_HEADERFUNCTION, ReadHeader);
+  curl_easy_setopt(m_session, CURLOPT_HEADERDATA, this);
+
+  m_stepName = "WinHttpSendRequest";
+  if (!CDownloadThread::Instance().Submit(this))
+    return FailStep(CURLE_FAILED_INIT);
+  return true;
+}
+
+bool AsyncWinHttp::FailStep(long error) {
+  m_failed = true;
+  m_errorText = StepFailure(m_stepName, error);
+  return false;
+}
+
+void AsyncWinHttp::OnHeader() {
+  if (m_stepName == "WinHttpSendRequest")
+    m_stepName = "WinHttpQueryHeaders";
+}
+
+void AsyncWinHttp::AppendData(const char* buffer, std::uint32_t length) {
+  if (m_data.empty()) {
+    curl_off_t expected = -1;
+    curl_easy_getinfo(m_session, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    if (expected > 0 && expected <= kMaxReserve)
+      m_data.reserve(static_cast<size_t>(expected));
+  }
+  m_stepName = "WinHttpReadData";
+  m_chunkSize = length;
+  m_data.append(buffer, length);
+  m_total += length;
+}
+
+void AsyncWinHttp::OnDone(CURLcode result) {
+  if (result == CURLE_OK) {
+    if (m_total > 0)
+      m_body = std::make_unique<std::string>(std::move(m_data));
+    Close();
+    return;
+  }
+  int api = API_READ_DATA;
+  if (m_stepName != "WinHttpReadData") {
+    long sent = 0;
+    curl_easy_getinfo(m_session, CURLINFO_REQUEST_SIZE, &sent);
+    api = sent > 0 ? API_RECEIVE_RESPONSE : API_SEND_REQUEST;
+  }
+  m_failed = true;
+  m_errorText = RequestFailure(m_stepName, result, api);
+  Close();
+}
+
+void AsyncWinHttp::Close() {
+  m_stepName = "Closed";
+  if (m_session) {
+    curl_easy_cleanup(m_session);
+    m_session = nullptr;
+  }
+  std::string().swap(m_data);
+  if (!m_completion)
+    return;
+  if (m_completion(this)) {
+    m_completion = nullptr;
+    delete this;
+  }
+}

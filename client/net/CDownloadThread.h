@@ -1,0 +1,55 @@
+#pragma once
+// The one thread that drives every AsyncWinHttp transfer through libcurl's multi
+// interface. Started on first use, stopped by the exit handlers of the process.
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+
+class AsyncWinHttp;
+
+// Tests point the downloader at their own certificate authority and shorten the stall
+// limit; the program never changes these.
+struct DownloadTestOptions {
+  std::string caInfo;
+  long lowSpeedSeconds = 30;
+};
+void SetDownloadTestOptions(const DownloadTestOptions& options);
+DownloadTestOptions GetDownloadTestOptions();
+
+class CDownloadThread {
+public:
+  static CDownloadThread& Instance();
+  ~CDownloadThread();
+  CDownloadThread(const CDownloadThread&) = delete;
+  CDownloadThread& operator=(const CDownloadThread&) = delete;
+
+  // Any thread. Takes the transfer (its session set up) or returns false when the
+  // downloader cannot run; the caller then closes the transfer itself.
+  bool Submit(AsyncWinHttp* transfer);
+
+private:
+  CDownloadThread();
+  void Run();
+  void Admit();
+  AsyncWinHttp* TakeIncoming();
+  void Reap();
+  void AbortAll();
+  void Finish(AsyncWinHttp* transfer, CURLcode result);
+
+  // Transfers beyond this wait in the queue, so a burst of page requests neither opens
+  // hundreds of sockets nor lets queued transfers run into their connect time-out.
+  static constexpr std::size_t kMaxActive = 64;
+
+  CURLM* m_multi = nullptr;
+  std::mutex m_mutex;
+  std::deque<AsyncWinHttp*> m_incoming;
+  std::unordered_set<AsyncWinHttp*> m_active;  // downloader thread only
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};

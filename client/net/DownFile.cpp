@@ -1,0 +1,77 @@
+#include "DownFile.h"
+
+#include "AsyncWinHttp.h"
+#include "CLogFile.h"
+#include "TextConv.h"
+#include "UrlHelpers.h"
+#include "WinApi.h"
+#include "picture/IsDecodablePicture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool HasPictureName(const std::string& path) {
+  if (path.size() < 4)
+    return false;
+  std::string tail = path.substr(path.size() - 4);
+  return tail == ".png" || tail == ".jpg" || tail == ".PNG" || tail == ".JPG";
+}
+
+// Writes the body (an empty file when there is none); false when the file cannot be opened.
+bool WriteBody(const std::string& path, const std::string* body) {
+  FILE* file = std::fopen(path.c_str(), "wb+");
+  if (!file) {
+    TheLog().Write(3, "DownFileCallBack", "AsyncWinHttp download fopen file %s Error: %d", path.c_str(), errno);
+    return false;
+  }
+  if (body)
+    std::fwrite(body->data(), 1, body->size(), file);
+  std::fclose(file);
+  return true;
+}
+
+void StoreResult(AsyncWinHttp* transfer, MsgPayload& payload) {
+  if (transfer->Failed()) {
+    TheLog().Write(3, "DownFileCallBack", "AsyncWinHttp download url:%s Error: %s", payload.s1.c_str(),
+           WideToUtf8(transfer->ErrorText()).c_str());
+    payload.s0.clear();
+    return;
+  }
+  if (!WriteBody(payload.s0, transfer->Body())) {
+    payload.s0.clear();
+    return;
+  }
+  if (HasPictureName(payload.s0) && !IsDecodablePicture(payload.s0)) {
+    std::remove(payload.s0.c_str());
+    payload.s0.clear();
+  }
+}
+
+}  // namespace
+
+bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, const std::string& localPath) {
+  if (url.empty())
+    return false;
+  auto* payload = new MsgPayload;
+  payload->s0 = localPath.empty() ? GetCacheFilePath(url) : localPath;
+  payload->s1 = url;
+  auto* task = new DownFileTask{window, message, wparam, payload};
+  auto* transfer = new AsyncWinHttp;
+  transfer->SetCompletion(DownFileCallBack);
+  transfer->SetContext(task);
+  transfer->OpenSession();
+  transfer->SendRequest(Utf8ToWide(url));
+  return true;
+}
+
+bool DownFileCallBack(AsyncWinHttp* transfer) {
+  std::unique_ptr<DownFileTask> task(static_cast<DownFileTask*>(transfer->Context()));
+  std::unique_ptr<MsgPayload> payload(task->payload);
+  StoreResult(transfer, *payload);
+  if (PostMessage(task->window, task->message, task->wparam, reinterpret_cast<LPARAM>(payload.get())))
+    payload.release();
+  return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Downloads a URL to a file in the background and posts the result to a window.
+#include "MsgPayload.h"
+#include "WinTypes.h"
+
+#include <string>
+
+class AsyncWinHttp;
+
+// The context of one DownFile transfer. The payload reaches the window with s0 = the
+// local path (emptied on failure) and s1 = the URL.
+struct DownFileTask {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wparam = 0;
+  MsgPayload* payload = nullptr;
+};
+
+// False for an empty URL (nothing is started). An empty local path becomes the URL's
+// cache file. Window 0 fetches the file and posts nothing.
+bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, const std::string& localPath);
+
+// The completion of DownFile: writes the body, checks pictures, posts or releases the
+// payload. Runs on the thread that closed the transfer.
+bool DownFileCallBack(AsyncWinHttp* transfer);

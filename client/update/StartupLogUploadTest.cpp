@@ -1,0 +1,48 @@
+// lumora started after a crash packs the dumps at start-up, as a real process.
+#include "ChildProcess.h"
+#include "TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+ProcessResult RunLumora(const fs::path& deploy) {
+  ProcessSpec process;
+  process.program = (BinDir() / "lumora").string();
+  process.args = {"LoginTy=0&ClassID=5&p=a|b|c|d|e"};
+  process.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}, {"LUMORA_DEPLOY", deploy.string()}};
+  return RunProcess(process);
+}
+
+TEST(StartupLogUpload, CrashDumpsArePackedAndDeletedAtStartUp) {
+  TempDataDir home;
+  fs::path data = home.DataHome() / "LumoraStu";
+  // An existing data folder: the program folder's template (where settings are mirrored)
+  // is not copied in.
+  WriteFile(data / "config.ini", "[LumoraStu]\r\nUploadLogTime=0\r\n");
+  WriteFile(data / "crashDumps" / "20240101_120000.dmp", "dump");
+  WriteFile(data / "logs" / "engine.log", "engine");
+  fs::path deploy = home.Root() / "deploy.ini";
+  WriteFile(deploy, "[Deploy]\nLogUploadUrl=\n");  // pack only: the process ends at once
+
+  RunLumora(deploy);
+
+  EXPECT_FALSE(fs::exists(data / "crashDumps" / "20240101_120000.dmp"));
+  int archives = 0;
+  for (const auto& item : fs::directory_iterator(data / "Temp"))
+    archives += std::regex_match(item.path().filename().string(), std::regex(R"(LumoraStu\d{8}_\d{6}Log\.zip)"));
+  EXPECT_EQ(archives, 1);
+  EXPECT_TRUE(std::regex_search(ReadFile(data / "config.ini"), std::regex(R"(UploadLogTime=20\d{10})")));
+
+  // A second start right after is held back by UploadLogTime: the new dump stays.
+  WriteFile(data / "crashDumps" / "20240101_130000.dmp", "dump");
+  RunLumora(deploy);
+  EXPECT_TRUE(fs::exists(data / "crashDumps" / "20240101_130000.dmp"));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// A control holding child controls (owned), with inner margins, child spacing and scroll bars.
+// The plain container gives every child its whole inner rectangle.
+#include "CControlUI.h"
+#include "CScrollBarUI.h"
+
+#include <memory>
+#include <vector>
+
+class CContainerUI : public CControlUI {
+public:
+  CContainerUI();
+  ~CContainerUI() override;
+  std::wstring GetClass() const override { return L"Container"; }
+
+  // Add and AddAt take ownership; they return false (and keep nothing) for null or
+  // out-of-range input, in which case the caller still owns the control.
+  virtual bool Add(CControlUI* control);
+  virtual bool AddAt(CControlUI* control, int index);
+  // Removes the control; it is destroyed unless doNotDestroy, when the caller owns it again.
+  virtual bool Remove(CControlUI* control, bool doNotDestroy = false);
+  virtual bool RemoveAt(int index, bool doNotDestroy = false);
+  virtual void RemoveAll();
+  int GetCount() const { return static_cast<int>(m_items.size()); }
+  CControlUI* GetItemAt(int index) const;
+  int GetItemIndex(CControlUI* control) const;
+  bool SetItemIndex(CControlUI* control, int index);
+  CControlUI* FindSubControl(const std::wstring& name);
+
+  const RECT& GetInset() const { return m_rcInset; }
+  void SetInset(const RECT& inset);
+  int GetChildPadding() const { return m_iChildPadding; }
+  void SetChildPadding(int padding);
+  bool IsMouseChildEnabled() const { return m_bMouseChildEnabled; }
+  void SetMouseChildEnabled(bool enabled) { m_bMouseChildEnabled = enabled; }
+
+  void EnableScrollBar(bool vertical = true, bool horizontal = false);
+  CScrollBarUI* GetVerticalScrollBar() const { return m_pVerticalScrollBar.get(); }
+  CScrollBarUI* GetHorizontalScrollBar() const { return m_pHorizontalScrollBar.get(); }
+  SIZE GetScrollPos() const;
+  SIZE GetScrollRange() const;
+  void SetScrollPos(SIZE pos);
+  void LineUp();
+  void LineDown();
+  void HomeUp();
+  void EndDown();
+
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+  void SetVisible(bool visible = true) override;
+  void SetInternVisible(bool visible = true) override;
+  void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
+  CControlUI* FindControlAt(POINT pt) override;
+  void ForEach(const std::function<void(CControlUI*)>& visit) override;
+  void DoEvent(TEventUI& event) override;
+  void DoPaint(CRenderContext& rc, const RECT& rcPaint) override;
+
+protected:
+  // Lays the children out inside `rc` (inner rectangle, scroll bars already taken off,
+  // content shifted by the scroll position) and returns the size the content needs.
+  virtual SIZE LayoutItems(const RECT& rc);
+  // Rectangle inside the inner margins, without the room of visible scroll bars.
+  RECT InnerRect() const;
+  // Shows or hides the bars for content of the given size; true when a bar changed
+  // visibility or the position was clamped, which means the layout must run again.
+  bool ProcessScrollBar(SIZE required);
+  void PlaceFloat(CControlUI* control);
+  // Clamps a size to the control's minimum and maximum.
+  static SIZE Clamp(CControlUI* control, SIZE size);
+
+  std::vector<std::unique_ptr<CControlUI>> m_items;
+  RECT m_rcInset;
+  int m_iChildPadding = 0;
+  bool m_bMouseChildEnabled = true;
+  std::unique_ptr<CScrollBarUI> m_pVerticalScrollBar;
+  std::unique_ptr<CScrollBarUI> m_pHorizontalScrollBar;
+
+private:
+  void AttachChild(CControlUI* control);
+  void PlaceScrollBars(const RECT& rc);
+};

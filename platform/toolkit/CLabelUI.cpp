@@ -1,0 +1,233 @@
+#include "CLabelUI.h"
+
+#include "CMarkupText.h"
+#include "CPaintManagerUI.h"
+#include "CRenderContext.h"
+#include "detail/PaintManagerImpl.h"
+
+CLabelUI::CLabelUI() = default;
+CLabelUI::~CLabelUI() = default;
+
+void CLabelUI::SetText(const std::wstring& text) {
+  if (text == m_sText)
+    return;
+  CControlUI::SetText(text);
+  if (m_markup)
+    m_markup->SetText(text);
+  m_iHoverLink = m_iPressedLink = -1;
+}
+
+void CLabelUI::SetTextColor(DWORD argb) {
+  m_dwTextColor = argb;
+  Invalidate();
+}
+
+void CLabelUI::SetDisabledTextColor(DWORD argb) {
+  m_dwDisabledTextColor = argb;
+  Invalidate();
+}
+
+void CLabelUI::SetFont(int index) {
+  m_iFont = index;
+  NeedParentUpdate();
+}
+
+void CLabelUI::SetTextStyle(unsigned style) {
+  m_uTextStyle = style;
+  Invalidate();
+}
+
+void CLabelUI::SetTextPadding(const RECT& padding) {
+  m_rcTextPadding = padding;
+  NeedParentUpdate();
+}
+
+void CLabelUI::SetShowHtml(bool show) {
+  m_bShowHtml = show;
+  NeedParentUpdate();
+}
+
+void CLabelUI::SetMultiLine(bool multiLine) {
+  if (multiLine)
+    m_uTextStyle = (m_uTextStyle & ~DT_SINGLELINE) | DT_WORDBREAK;
+  else
+    m_uTextStyle = (m_uTextStyle & ~DT_WORDBREAK) | DT_SINGLELINE;
+  NeedParentUpdate();
+}
+
+void CLabelUI::SetLinkColors(DWORD link, DWORD hover) {
+  m_dwLinkColor = link;
+  m_dwLinkHoverColor = hover;
+  Invalidate();
+}
+
+std::wstring CLabelUI::GetLinkContent(int index) const {
+  if (!m_markup || index < 0 || index >= static_cast<int>(m_markup->GetLinks().size()))
+    return L"";
+  return m_markup->GetLinks()[index];
+}
+
+CMarkupText& CLabelUI::Markup() {
+  if (!m_markup) {
+    m_markup = std::make_unique<CMarkupText>();
+    m_markup->SetText(m_sText);
+  }
+  return *m_markup;
+}
+
+SIZE CLabelUI::MeasureText(long width) {
+  if (!m_pManager)
+    return SIZE{};
+  long inner = width - m_rcTextPadding.left - m_rcTextPadding.right;
+  SIZE size;
+  if (m_bShowHtml) {
+    size = Markup().Layout(m_pManager, static_cast<int>(inner), m_iFont, IsMultiLine());
+  } else {
+    const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
+    QString text = QString::fromStdWString(m_sText);
+    if (IsMultiLine() && inner > 0) {
+      QRect bound = f.metrics.boundingRect(QRect(0, 0, static_cast<int>(inner), 100000), Qt::TextWrapAnywhere, text);
+      size = SIZE{bound.width(), bound.height()};
+    } else {
+      size = SIZE{f.metrics.horizontalAdvance(text), f.metrics.height()};
+    }
+  }
+  if (size.cy == 0)
+    size.cy = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0).metrics.height();
+  return SIZE{size.cx + m_rcTextPadding.left + m_rcTextPadding.right,
+              size.cy + m_rcTextPadding.top + m_rcTextPadding.bottom};
+}
+
+SIZE CLabelUI::EstimateSize(SIZE available) {
+  if (m_cxyFixed.cy > 0 || !m_pManager)
+    return m_cxyFixed;
+  long width = m_cxyFixed.cx > 0 ? m_cxyFixed.cx : available.cx;
+  return SIZE{m_cxyFixed.cx, MeasureText(width).cy};
+}
+
+void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  using namespace uiattr;
+  if (name == L"textcolor") {
+    m_dwTextColor = ToColor(value);
+  } else if (name == L"disabledtextcolor") {
+    m_dwDisabledTextColor = ToColor(value);
+  } else if (name == L"font") {
+    m_iFont = static_cast<int>(ToInt(value, -1));
+  } else if (name == L"align") {
+    m_uTextStyle &= ~(DT_CENTER | DT_RIGHT);
+    if (value.find(L"center") != std::wstring::npos)
+      m_uTextStyle |= DT_CENTER;
+    else if (value.find(L"right") != std::wstring::npos)
+      m_uTextStyle |= DT_RIGHT;
+  } else if (name == L"valign") {
+    m_uTextStyle &= ~(DT_VCENTER | DT_BOTTOM);
+    if (value.find(L"center") != std::wstring::npos || value.find(L"vcenter") != std::wstring::npos)
+      m_uTextStyle |= DT_VCENTER;
+    else if (value.find(L"bottom") != std::wstring::npos)
+      m_uTextStyle |= DT_BOTTOM;
+  } else if (name == L"textpadding") {
+    m_rcTextPadding = ToRect(value);
+  } else if (name == L"showhtml") {
+    m_bShowHtml = ToBool(value);
+  } else if (name == L"multiline") {
+    SetMultiLine(ToBool(value));
+  } else if (name == L"endellipsis") {
+    m_uTextStyle = ToBool(value) ? (m_uTextStyle | DT_END_ELLIPSIS) : (m_uTextStyle & ~DT_END_ELLIPSIS);
+  } else if (name == L"linkcolor") {
+    m_dwLinkColor = ToColor(value);
+  } else if (name == L"linkhovercolor") {
+    m_dwLinkHoverColor = ToColor(value);
+  } else {
+    CControlUI::SetAttribute(name, value);
+  }
+}
+
+int CLabelUI::LinkAt(POINT pt) {
+  if (!m_bShowHtml || !m_markup || m_markup->GetLinks().empty())
+    return -1;
+  RECT rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+          m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+  SIZE size = Markup().Layout(m_pManager, static_cast<int>(rc.right - rc.left), m_iFont, IsMultiLine());
+  long top = rc.top;
+  if (m_uTextStyle & DT_VCENTER)
+    top += (rc.bottom - rc.top - size.cy) / 2;
+  else if (m_uTextStyle & DT_BOTTOM)
+    top = rc.bottom - size.cy;
+  long left = rc.left;
+  if (m_uTextStyle & DT_CENTER)
+    left += (rc.right - rc.left - size.cx) / 2;
+  else if (m_uTextStyle & DT_RIGHT)
+    left = rc.right - size.cx;
+  return m_markup->HitTestLink(POINT{pt.x - left, pt.y - top});
+}
+
+void CLabelUI::DoEvent(TEventUI& event) {
+  switch (event.Type) {
+    case UIEVENT_MOUSEMOVE:
+    case UIEVENT_MOUSELEAVE: {
+      int link = event.Type == UIEVENT_MOUSEMOVE ? LinkAt(event.ptMouse) : -1;
+      if (link != m_iHoverLink) {
+        m_iHoverLink = link;
+        Invalidate();
+      }
+      return;
+    }
+    case UIEVENT_BUTTONDOWN:
+      m_iPressedLink = LinkAt(event.ptMouse);
+      if (m_iPressedLink >= 0)
+        return;
+      break;
+    case UIEVENT_BUTTONUP: {
+      int pressed = m_iPressedLink;
+      m_iPressedLink = -1;
+      if (pressed >= 0 && pressed == LinkAt(event.ptMouse)) {
+        TNotifyUI msg;
+        msg.sType = L"link";
+        msg.pSender = this;
+        msg.wParam = static_cast<WPARAM>(pressed);
+        msg.sText = GetLinkContent(pressed);
+        if (m_pManager)
+          m_pManager->SendNotify(msg);
+        return;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  CControlUI::DoEvent(event);
+}
+
+DWORD CLabelUI::CurrentTextColor() const {
+  if (!IsEnabled() && m_dwDisabledTextColor)
+    return m_dwDisabledTextColor;
+  return m_dwTextColor ? m_dwTextColor : 0xFF000000;
+}
+
+void CLabelUI::PaintText(CRenderContext& rc) {
+  if (m_sText.empty())
+    return;
+  RECT box{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+           m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+  if (!m_bShowHtml) {
+    rc.DrawText(m_sText, box, CurrentTextColor(), m_iFont, m_uTextStyle);
+    return;
+  }
+  CMarkupText& markup = Markup();
+  SIZE size = markup.Layout(m_pManager, static_cast<int>(box.right - box.left), m_iFont, IsMultiLine());
+  long top = box.top;
+  if (m_uTextStyle & DT_VCENTER)
+    top += (box.bottom - box.top - size.cy) / 2;
+  else if (m_uTextStyle & DT_BOTTOM)
+    top = box.bottom - size.cy;
+  long left = box.left;
+  if (m_uTextStyle & DT_CENTER)
+    left += (box.right - box.left - size.cx) / 2;
+  else if (m_uTextStyle & DT_RIGHT)
+    left = box.right - size.cx;
+  DWORD link = m_dwLinkColor ? m_dwLinkColor : (m_pManager ? m_pManager->GetDefaultLinkColor() : 0xFF0000FF);
+  DWORD hover = m_dwLinkHoverColor ? m_dwLinkHoverColor : (m_pManager ? m_pManager->GetDefaultLinkHoverColor() : link);
+  rc.PushClip(box);
+  markup.Paint(rc, POINT{left, top}, CurrentTextColor(), link, hover, m_iHoverLink);
+  rc.PopClip();
+}

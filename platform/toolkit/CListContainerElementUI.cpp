@@ -1,0 +1,45 @@
+#include "CListContainerElementUI.h"
+
+#include "CPaintManagerUI.h"
+#include "CRenderContext.h"
+
+bool CListContainerElementUI::IsSelected() const { return m_pOwner && m_pOwner->GetCurSel() == GetIndex(); }
+
+int CListContainerElementUI::GetIndex() const {
+  return m_pOwner ? m_pOwner->GetItemIndexOf(const_cast<CListContainerElementUI*>(this)) : -1;
+}
+
+void CListContainerElementUI::DoEvent(TEventUI& event) {
+  switch (event.Type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_RBUTTONDOWN:
+      if (!IsEnabled() || !m_pOwner)
+        return;
+      SendNotify(L"itemclick");
+      // The click handler may have emptied the list; only a listed entry is selected.
+      if (m_pOwner && GetIndex() >= 0)
+        m_pOwner->SelectItem(GetIndex());
+      return;
+    case UIEVENT_BUTTONUP:
+      return;
+    case UIEVENT_MOUSEENTER:
+      m_bHot = true;
+      Invalidate();
+      return;
+    case UIEVENT_MOUSELEAVE:
+      m_bHot = false;
+      Invalidate();
+      return;
+    default:
+      CContainerUI::DoEvent(event);
+  }
+}
+
+void CListContainerElementUI::PaintBkColor(CRenderContext& rc) {
+  CContainerUI::PaintBkColor(rc);
+  if (!m_pOwner)
+    return;
+  DWORD overlay = IsSelected() ? m_pOwner->GetItemSelectedBkColor() : m_bHot ? m_pOwner->GetItemHotBkColor() : 0;
+  if (overlay >> 24)
+    rc.FillRect(m_rcItem, overlay);
+}

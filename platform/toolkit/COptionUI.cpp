@@ -1,0 +1,69 @@
+#include "COptionUI.h"
+
+#include "CPaintManagerUI.h"
+
+void COptionUI::Selected(bool selected, bool notify) {
+  if (m_bSelected == selected)
+    return;
+  m_bSelected = selected;
+  if (selected && !m_sGroup.empty() && m_pManager && m_pManager->GetRoot()) {
+    m_pManager->GetRoot()->ForEach([this, notify](CControlUI* c) {
+      auto* other = dynamic_cast<COptionUI*>(c);
+      if (other && other != this && other->m_sGroup == m_sGroup && other->m_bSelected)
+        other->Selected(false, notify);
+    });
+  }
+  Invalidate();
+  if (notify)
+    SendNotify(L"selectchanged");
+}
+
+bool COptionUI::Activate() {
+  if (!CButtonUI::Activate())
+    return false;
+  if (!m_sGroup.empty())
+    Selected(true);
+  else
+    Selected(!m_bSelected);
+  return true;
+}
+
+void COptionUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  using namespace uiattr;
+  if (name == L"group")
+    m_sGroup = value;
+  else if (name == L"selected")
+    m_bInitSelected = m_bSelected = ToBool(value);
+  else if (name == L"selectedimage")
+    m_selectedImage = ToImageSpec(value);
+  else if (name == L"selectedhotimage")
+    m_selectedHotImage = ToImageSpec(value);
+  else if (name == L"selectedtextcolor")
+    m_dwSelectedTextColor = ToColor(value);
+  else
+    CButtonUI::SetAttribute(name, value);
+}
+
+void COptionUI::DoInit() {
+  // A skin may mark several options of a group selected; the last one wins, silently.
+  if (m_bInitSelected) {
+    m_bSelected = false;
+    Selected(true, false);
+  }
+}
+
+DWORD COptionUI::CurrentTextColor() const {
+  if (m_bSelected && m_dwSelectedTextColor && IsEnabled())
+    return m_dwSelectedTextColor;
+  return CButtonUI::CurrentTextColor();
+}
+
+const TImageSpec* COptionUI::StateImage() const {
+  if (m_bSelected && IsEnabled()) {
+    if ((m_uButtonState & UISTATE_HOT) && !m_selectedHotImage.Empty())
+      return &m_selectedHotImage;
+    if (!m_selectedImage.Empty())
+      return &m_selectedImage;
+  }
+  return CButtonUI::StateImage();
+}

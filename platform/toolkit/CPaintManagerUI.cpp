@@ -1,0 +1,591 @@
+#include "CPaintManagerUI.h"
+
+#include "CControlUI.h"
+#include "CRenderContext.h"
+#include "CWindowWnd.h"
+#include "TextConv.h"
+#include "UILog.h"
+#include "WinApi.h"
+#include "WinMessages.h"
+#include "detail/PaintManagerImpl.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr QEvent::Type kNotifyEvent = static_cast<QEvent::Type>(QEvent::User + 101);
+
+std::mutex g_resourceMutex;
+std::wstring g_resourcePath;
+
+bool Contains(const RECT& rc, POINT pt) { return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom; }
+
+}  // namespace
+
+// ---- Qt side --------------------------------------------------------------------------
+
+void CManagerObject::timerEvent(QTimerEvent* event) {
+  auto it = timers.find(event->timerId());
+  if (it == timers.end())
+    return;
+  TTimer timer = it->second;
+  TEventUI ev;
+  ev.Type = UIEVENT_TIMER;
+  ev.pSender = timer.control;
+  ev.dwTimestamp = GetTickCount();
+  ev.wParam = timer.id;
+  ev.ptMouse = m_owner.GetMousePos();
+  UIGuard("CPaintManagerUI::OnTimer", [&] { timer.control->Event(ev); });
+}
+
+void CManagerObject::customEvent(QEvent* event) {
+  if (event->type() != kNotifyEvent)
+    return;
+  notifyPosted = false;
+  while (!pendingNotify.empty()) {
+    TNotifyUI msg = pendingNotify.front();
+    pendingNotify.pop_front();
+    m_owner.SendNotify(msg, false);
+  }
+}
+
+const TQtFont& CPaintManagerUI::Impl::Font(const CPaintManagerUI& pm, int index, unsigned extraStyle) {
+  if (!pm.GetFontInfo(index))
+    index = pm.GetDefaultFont();
+  if (!pm.GetFontInfo(index))
+    index = -1;
+  int key = (index + 1) * 8 + static_cast<int>(extraStyle & 7);
+  auto it = fonts.find(key);
+  if (it != fonts.end())
+    return *it->second;
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(12);
+  if (const TFontInfo* info = pm.GetFontInfo(index)) {
+    font.setFamily(QString::fromStdWString(info->family));
+    font.setPixelSize(std::max(1, info->size));
+    font.setBold(info->bold);
+    font.setUnderline(info->underline);
+    font.setItalic(info->italic);
+  }
+  if (extraStyle & kFontBold)
+    font.setBold(true);
+  if (extraStyle & kFontUnderline)
+    font.setUnderline(true);
+  if (extraStyle & kFontItalic)
+    font.setItalic(true);
+  auto& slot = fonts[key];
+  slot = std::make_unique<TQtFont>(font);
+  return *slot;
+}
+
+const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
+  if (name.empty())
+    return nullptr;
+  auto it = images.find(name);
+  if (it != images.end())
+    return &it->second;
+  if (failedImages.count(name))
+    return nullptr;
+  std::wstring path = CPaintManagerUI::ResolvePath(name);
+  QImage image(QString::fromStdWString(path));
+  if (image.isNull()) {
+    failedImages.insert(name);
+    UILog(2, "CPaintManagerUI::GetImageEx", "load failed: %s", WideToUtf8(path).c_str());
+    return nullptr;
+  }
+  TImageInfo info{image.width(), image.height()};
+  return &images.emplace(name, TCachedImage{std::move(image), info}).first->second;
+}
+
+// ---- application and resources --------------------------------------------------------
+
+void CPaintManagerUI::EnsureApplication() {
+  if (QCoreApplication::instance())
+    return;
+  static int argc = 1;
+  static char name[] = "lumora";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives for the process, like the application of a program
+}
+
+int CPaintManagerUI::MessageLoop() {
+  EnsureApplication();
+  return QApplication::exec();
+}
+
+void CPaintManagerUI::Term() {
+  if (QCoreApplication::instance())
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void PostQuitMessage(int exitCode) {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+POINT GetCursorPos() {
+  QPoint p = QCursor::pos();
+  return POINT{p.x(), p.y()};
+}
+
+void CPaintManagerUI::SetResourcePath(const std::wstring& path) {
+  std::lock_guard lock(g_resourceMutex);
+  g_resourcePath = path;
+  if (!g_resourcePath.empty() && g_resourcePath.back() != L'/')
+    g_resourcePath += L'/';
+}
+
+std::wstring CPaintManagerUI::GetResourcePath() {
+  std::lock_guard lock(g_resourceMutex);
+  return g_resourcePath;
+}
+
+std::wstring CPaintManagerUI::ResolvePath(const std::wstring& name) {
+  if (!name.empty() && name.front() == L'/')
+    return name;
+  std::wstring relative = name;
+  std::replace(relative.begin(), relative.end(), L'\\', L'/');
+  return GetResourcePath() + relative;
+}
+
+// ---- tree ------------------------------------------------------------------------------
+
+CPaintManagerUI::CPaintManagerUI() : m_impl(std::make_unique<Impl>(*this)) {}
+
+CPaintManagerUI::~CPaintManagerUI() {
+  for (auto& [qtId, timer] : m_impl->object.timers)
+    m_impl->object.killTimer(qtId);
+  m_impl->object.timers.clear();
+  m_pRoot.reset();
+}
+
+void CPaintManagerUI::Init(CWindowWnd* window) { m_pWindow = window; }
+
+HWND CPaintManagerUI::GetPaintWindow() const { return m_pWindow ? m_pWindow->GetHWND() : nullptr; }
+
+bool CPaintManagerUI::AttachDialog(CControlUI* root) {
+  if (!root)
+    return false;
+  m_pRoot.reset(root);
+  m_pFocus = m_pHot = m_pCaptured = nullptr;
+  root->SetManager(this, nullptr, true);
+  m_bFirstLayout = true;
+  NeedUpdate();
+  return true;
+}
+
+void CPaintManagerUI::InitControl(CControlUI* control) {
+  control->ForEach([this](CControlUI* c) {
+    if (!c->GetName().empty())
+      m_names.emplace(c->GetName(), c);
+  });
+  control->ForEach([](CControlUI* c) { UIGuard("CControlUI::DoInit", [c] { c->Init(); }); });
+}
+
+void CPaintManagerUI::RenameControl(CControlUI* control, const std::wstring& oldName, const std::wstring& newName) {
+  auto range = m_names.equal_range(oldName);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == control) {
+      m_names.erase(it);
+      break;
+    }
+  }
+  if (!newName.empty())
+    m_names.emplace(newName, control);
+}
+
+void CPaintManagerUI::ReapObjects(CControlUI* control) {
+  if (m_pFocus == control)
+    m_pFocus = nullptr;
+  if (m_pHot == control)
+    m_pHot = nullptr;
+  if (m_pCaptured == control)
+    m_pCaptured = nullptr;
+  if (!control->GetName().empty())
+    RenameControl(control, control->GetName(), L"");
+  KillTimers(control);
+  auto& pending = m_impl->object.pendingNotify;
+  pending.erase(std::remove_if(pending.begin(), pending.end(), [control](const TNotifyUI& n) { return n.pSender == control; }),
+                pending.end());
+}
+
+CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const {
+  auto it = m_names.find(name);
+  return it == m_names.end() ? nullptr : it->second;
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const { return m_pRoot ? m_pRoot->FindControlAt(pt) : nullptr; }
+
+// ---- notifications and filters ---------------------------------------------------------
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+  if (!notifier || std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end())
+    return false;
+  m_notifiers.push_back(notifier);
+  return true;
+}
+
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+  auto it = std::find(m_notifiers.begin(), m_notifiers.end(), notifier);
+  if (it == m_notifiers.end())
+    return false;
+  m_notifiers.erase(it);
+  return true;
+}
+
+void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
+  msg.ptMouse = m_ptMouse;
+  msg.dwTimestamp = GetTickCount();
+  if (async) {
+    m_impl->object.pendingNotify.push_back(msg);
+    if (!m_impl->object.notifyPosted) {
+      m_impl->object.notifyPosted = true;
+      QCoreApplication::postEvent(&m_impl->object, new QEvent(kNotifyEvent));
+    }
+    return;
+  }
+  bool go = true;
+  if (msg.pSender)
+    UIGuard("CControlUI::OnNotify", [&] { go = msg.pSender->OnNotify(msg); });
+  if (!go)
+    return;
+  std::vector<INotifyUI*> notifiers = m_notifiers;
+  for (INotifyUI* notifier : notifiers) {
+    if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end())
+      continue;
+    UIGuard("INotifyUI::Notify", [&] { notifier->Notify(msg); });
+  }
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* sender, const std::wstring& type, WPARAM wParam, LPARAM lParam,
+                                 bool async) {
+  TNotifyUI msg;
+  msg.sType = type;
+  msg.pSender = sender;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  SendNotify(msg, async);
+}
+
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
+  if (!filter || std::find(m_filters.begin(), m_filters.end(), filter) != m_filters.end())
+    return false;
+  m_filters.push_back(filter);
+  return true;
+}
+
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
+  auto it = std::find(m_filters.begin(), m_filters.end(), filter);
+  if (it == m_filters.end())
+    return false;
+  m_filters.erase(it);
+  return true;
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  std::vector<IMessageFilterUI*> filters = m_filters;
+  for (IMessageFilterUI* filter : filters) {
+    if (std::find(m_filters.begin(), m_filters.end(), filter) == m_filters.end())
+      continue;
+    bool handled = false;
+    LRESULT r = 0;
+    UIGuard("IMessageFilterUI::MessageHandler", [&] { r = filter->MessageHandler(uMsg, wParam, lParam, handled); });
+    if (handled) {
+      result = r;
+      return true;
+    }
+  }
+  switch (uMsg) {
+    case WM_PAINT:
+      if (wParam && lParam)
+        Paint(*reinterpret_cast<CRenderContext*>(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return true;
+    case WM_SIZE:
+      SetClientSize(SIZE{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return false;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSELEAVE:
+      return HandleMouse(uMsg, wParam, lParam);
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      return HandleKey(uMsg, wParam, lParam);
+    default:
+      return false;
+  }
+}
+
+// ---- input -----------------------------------------------------------------------------
+
+void CPaintManagerUI::DispatchEvent(CControlUI* control, int type, POINT pt, unsigned keyState, WPARAM wParam,
+                                    LPARAM lParam, wchar_t key) {
+  if (!control)
+    return;
+  TEventUI ev;
+  ev.Type = type;
+  ev.pSender = control;
+  ev.dwTimestamp = GetTickCount();
+  ev.ptMouse = pt;
+  ev.wKeyState = keyState;
+  ev.wParam = wParam;
+  ev.lParam = lParam;
+  ev.chKey = key;
+  UIGuard("CControlUI::DoEvent", [&] { control->Event(ev); });
+}
+
+void CPaintManagerUI::SetHot(CControlUI* control, POINT pt, unsigned keyState) {
+  if (control == m_pHot)
+    return;
+  CControlUI* old = m_pHot;
+  m_pHot = control;
+  DispatchEvent(old, UIEVENT_MOUSELEAVE, pt, keyState);
+  // The leave handler may have removed the new control; the reaper then cleared m_pHot.
+  if (m_pHot == control)
+    DispatchEvent(control, UIEVENT_MOUSEENTER, pt, keyState);
+}
+
+bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  unsigned keys = static_cast<unsigned>(wParam & 0xFFFF);
+  if (uMsg == WM_MOUSELEAVE) {
+    if (!m_pCaptured)
+      SetHot(nullptr, m_ptMouse, keys);
+    return false;
+  }
+  m_ptMouse = pt;
+  UpdateLayout();
+  CControlUI* hit = FindControl(pt);
+  switch (uMsg) {
+    case WM_MOUSEMOVE:
+      if (m_pCaptured) {
+        DispatchEvent(m_pCaptured, UIEVENT_MOUSEMOVE, pt, keys);
+        return true;
+      }
+      SetHot(hit, pt, keys);
+      if (m_pHot) {
+        DispatchEvent(m_pHot, UIEVENT_MOUSEMOVE, pt, keys);
+        DispatchEvent(m_pHot, UIEVENT_SETCURSOR, pt, keys);
+      }
+      return hit != nullptr;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (!hit || !hit->IsEnabled())
+        return false;
+      SetHot(hit, pt, keys);
+      if (hit->IsKeyboardEnabled())
+        SetFocus(hit);
+      m_pCaptured = hit;
+      DispatchEvent(hit, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, keys);
+      return true;
+    case WM_LBUTTONUP: {
+      CControlUI* target = m_pCaptured ? m_pCaptured : hit;
+      m_pCaptured = nullptr;
+      if (!target)
+        return false;
+      DispatchEvent(target, UIEVENT_BUTTONUP, pt, keys);
+      return true;
+    }
+    case WM_RBUTTONDOWN:
+      if (!hit || !hit->IsEnabled())
+        return false;
+      DispatchEvent(hit, UIEVENT_RBUTTONDOWN, pt, keys);
+      if (m_pRoot && FindControl(pt) == hit)
+        DispatchEvent(hit, UIEVENT_CONTEXTMENU, pt, keys);
+      return true;
+    case WM_MOUSEWHEEL:
+      if (!hit)
+        return false;
+      // wParam's high word is the signed wheel delta, positive away from the user.
+      DispatchEvent(hit, UIEVENT_SCROLLWHEEL, pt, keys, static_cast<WPARAM>(static_cast<short>((wParam >> 16) & 0xFFFF)));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (!m_pFocus || !m_pFocus->IsActive())
+    return false;
+  int type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
+  DispatchEvent(m_pFocus, type, m_ptMouse, 0, wParam, lParam, static_cast<wchar_t>(wParam));
+  return true;
+}
+
+bool CPaintManagerUI::InCaption(POINT pt, CControlUI* hit) const {
+  if (m_rcCaption.bottom <= m_rcCaption.top)
+    return false;
+  RECT caption{m_rcCaption.left, m_rcCaption.top, m_szClient.cx - m_rcCaption.right, m_rcCaption.bottom};
+  if (!Contains(caption, pt))
+    return false;
+  if (!hit)
+    return true;
+  static const wchar_t* kPassive[] = {L"Control", L"Container", L"VerticalLayout", L"HorizontalLayout",
+                                      L"TileLayout", L"TabLayout", L"Label", L"Text", L"Progress"};
+  std::wstring cls = hit->GetClass();
+  return std::any_of(std::begin(kPassive), std::end(kPassive), [&](const wchar_t* c) { return cls == c; });
+}
+
+bool CPaintManagerUI::IsCaptionPoint(POINT pt) const { return InCaption(pt, FindControl(pt)); }
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+  if (control == m_pFocus)
+    return;
+  CControlUI* old = m_pFocus;
+  m_pFocus = nullptr;
+  if (old) {
+    DispatchEvent(old, UIEVENT_KILLFOCUS, m_ptMouse, 0);
+    SendNotify(old, L"killfocus");
+  }
+  if (!control || !control->IsActive())
+    return;
+  m_pFocus = control;
+  DispatchEvent(control, UIEVENT_SETFOCUS, m_ptMouse, 0);
+  if (m_pFocus == control)
+    SendNotify(control, L"setfocus");
+}
+
+// ---- fonts, pictures, defaults ---------------------------------------------------------
+
+int CPaintManagerUI::AddFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) {
+  if (family.empty() || size <= 0)
+    return -1;
+  m_fonts.push_back(TFontInfo{family, size, bold, underline, italic});
+  if (m_nDefaultFont < 0)
+    m_nDefaultFont = 0;
+  return static_cast<int>(m_fonts.size()) - 1;
+}
+
+void CPaintManagerUI::SetFont(int index, const TFontInfo& font) {
+  if (index < 0)
+    return;
+  if (index >= GetFontCount())
+    m_fonts.resize(index + 1, TFontInfo{L"", 0});
+  m_fonts[index] = font;
+  if (m_nDefaultFont < 0)
+    m_nDefaultFont = index;
+  m_impl->fonts.clear();
+}
+
+int CPaintManagerUI::FindFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) const {
+  for (int i = 0; i < GetFontCount(); ++i) {
+    const TFontInfo& f = m_fonts[i];
+    if (f.family == family && f.size == size && f.bold == bold && f.underline == underline && f.italic == italic)
+      return i;
+  }
+  return -1;
+}
+
+const TFontInfo* CPaintManagerUI::GetFontInfo(int index) const {
+  if (index < 0 || index >= GetFontCount() || m_fonts[index].family.empty())
+    return nullptr;
+  return &m_fonts[index];
+}
+
+const TImageInfo* CPaintManagerUI::GetImageEx(const std::wstring& name) {
+  const TCachedImage* image = m_impl->Image(name);
+  return image ? &image->info : nullptr;
+}
+
+bool CPaintManagerUI::IsImageFailed(const std::wstring& name) const { return m_impl->failedImages.count(name) > 0; }
+
+void CPaintManagerUI::RemoveImage(const std::wstring& name) {
+  m_impl->images.erase(name);
+  m_impl->failedImages.erase(name);
+}
+
+void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes) {
+  m_defaultAttributes[controlClass] = attributes;
+}
+
+std::wstring CPaintManagerUI::GetDefaultAttributeList(const std::wstring& controlClass) const {
+  auto it = m_defaultAttributes.find(controlClass);
+  return it == m_defaultAttributes.end() ? std::wstring() : it->second;
+}
+
+void CPaintManagerUI::SetDefaultLinkColors(DWORD link, DWORD hover) {
+  m_dwLinkColor = link;
+  m_dwLinkHoverColor = hover;
+}
+
+// ---- timers ----------------------------------------------------------------------------
+
+bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) {
+  if (!control || elapse == 0 || !QCoreApplication::instance())
+    return false;
+  KillTimer(control, id);
+  int qtId = m_impl->object.startTimer(static_cast<int>(elapse));
+  if (qtId == 0)
+    return false;
+  m_impl->object.timers[qtId] = CManagerObject::TTimer{control, id};
+  return true;
+}
+
+bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
+  auto& timers = m_impl->object.timers;
+  for (auto it = timers.begin(); it != timers.end(); ++it) {
+    if (it->second.control == control && it->second.id == id) {
+      m_impl->object.killTimer(it->first);
+      timers.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CPaintManagerUI::KillTimers(CControlUI* control) {
+  auto& timers = m_impl->object.timers;
+  for (auto it = timers.begin(); it != timers.end();) {
+    if (it->second.control == control) {
+      m_impl->object.killTimer(it->first);
+      it = timers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// ---- layout and paint ------------------------------------------------------------------
+
+void CPaintManagerUI::Invalidate(const RECT& rc) {
+  if (m_pWindow)
+    m_pWindow->InvalidateRect(rc);
+}
+
+void CPaintManagerUI::SetClientSize(SIZE size) {
+  if (size == m_szClient)
+    return;
+  m_szClient = size;
+  NeedUpdate();
+}
+
+void CPaintManagerUI::UpdateLayout() {
+  if (!m_pRoot || m_bInLayout)
+    return;
+  for (int pass = 0; pass < 3 && m_bUpdateNeeded; ++pass) {
+    m_bUpdateNeeded = false;
+    m_bInLayout = true;
+    UIGuard("CPaintManagerUI::UpdateLayout", [this] { m_pRoot->SetPos(RECT{0, 0, m_szClient.cx, m_szClient.cy}, false); });
+    m_bInLayout = false;
+  }
+  if (!m_bFirstLayout)
+    return;
+  m_bFirstLayout = false;
+  SendNotify(m_pRoot.get(), L"windowinit");
+  UpdateLayout();
+}
+
+void CPaintManagerUI::Paint(CRenderContext& rc, const RECT& rcPaint) {
+  UpdateLayout();
+  if (m_pRoot)
+    UIGuard("CControlUI::DoPaint", [&] { m_pRoot->DoPaint(rc, rcPaint); });
+}

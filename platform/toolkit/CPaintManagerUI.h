@@ -1,0 +1,163 @@
+#pragma once
+// One per window: the control tree's root, the name map, notifiers, message filters, focus
+// and mouse tracking, per-control timers, the font table, the picture cache and default
+// attributes. It works without a window too (layout and measuring in tests).
+#include "UIDefs.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CControlUI;
+class CRenderContext;
+class CWindowWnd;
+
+struct TFontInfo {
+  std::wstring family;
+  int size = 12;  // pixels
+  bool bold = false;
+  bool underline = false;
+  bool italic = false;
+};
+
+struct TImageInfo {
+  int width = 0;
+  int height = 0;
+};
+
+// Ends MessageLoop with `exitCode`. Any thread.
+void PostQuitMessage(int exitCode);
+// The mouse position in screen coordinates.
+POINT GetCursorPos();
+
+class CPaintManagerUI {
+public:
+  CPaintManagerUI();
+  ~CPaintManagerUI();
+  CPaintManagerUI(const CPaintManagerUI&) = delete;
+  CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+  // Creates the Qt application object when the process has none (tests, tools).
+  static void EnsureApplication();
+  // Runs the GUI thread's loop until PostQuitMessage; returns its exit code.
+  static int MessageLoop();
+  // Releases the cached resources of every window's manager that is left.
+  static void Term();
+  // Skin folder ("<program folder>/DlgRes/"); relative skin and picture names resolve here.
+  static void SetResourcePath(const std::wstring& path);
+  static std::wstring GetResourcePath();
+  // Resolves a skin or picture name: absolute paths stay, others join the skin folder.
+  static std::wstring ResolvePath(const std::wstring& name);
+
+  void Init(CWindowWnd* window);
+  CWindowWnd* GetWindow() const { return m_pWindow; }
+  HWND GetPaintWindow() const;
+
+  // Takes ownership of the tree; names are registered and every control is initialised.
+  bool AttachDialog(CControlUI* root);
+  CControlUI* GetRoot() const { return m_pRoot.get(); }
+  void InitControl(CControlUI* control);
+  void RenameControl(CControlUI* control, const std::wstring& oldName, const std::wstring& newName);
+  // Forgets a control that goes away: name, focus, hover, capture, timers.
+  void ReapObjects(CControlUI* control);
+  CControlUI* FindControl(const std::wstring& name) const;
+  CControlUI* FindControl(POINT pt) const;
+
+  bool AddNotifier(INotifyUI* notifier);
+  bool RemoveNotifier(INotifyUI* notifier);
+  void SendNotify(TNotifyUI& msg, bool async = false);
+  void SendNotify(CControlUI* sender, const std::wstring& type, WPARAM wParam = 0, LPARAM lParam = 0,
+                  bool async = false);
+  bool AddMessageFilter(IMessageFilterUI* filter);
+  bool RemoveMessageFilter(IMessageFilterUI* filter);
+  // Filters first, then the toolkit's input handling. True when the message was consumed.
+  bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+  // Font table. Indices are stable; -1 means none.
+  int AddFont(const std::wstring& family, int size, bool bold, bool underline, bool italic);
+  void SetFont(int index, const TFontInfo& font);
+  int FindFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) const;
+  const TFontInfo* GetFontInfo(int index) const;
+  int GetFontCount() const { return static_cast<int>(m_fonts.size()); }
+  int GetDefaultFont() const { return m_nDefaultFont; }
+  void SetDefaultFont(int index) { m_nDefaultFont = index; }
+
+  // Picture cache: loads on first use; null (with one log line) when it does not load.
+  const TImageInfo* GetImageEx(const std::wstring& name);
+  bool IsImageFailed(const std::wstring& name) const;
+  void RemoveImage(const std::wstring& name);
+
+  void AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes);
+  std::wstring GetDefaultAttributeList(const std::wstring& controlClass) const;
+
+  CControlUI* GetFocus() const { return m_pFocus; }
+  void SetFocus(CControlUI* control);
+  CControlUI* GetHot() const { return m_pHot; }
+
+  // Per-control timers: UIEVENT_TIMER with the id in wParam reaches the control's events.
+  bool SetTimer(CControlUI* control, UINT id, UINT elapse);
+  bool KillTimer(CControlUI* control, UINT id);
+  void KillTimers(CControlUI* control);
+
+  void NeedUpdate() { m_bUpdateNeeded = true; }
+  bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
+  void Invalidate(const RECT& rc);
+  SIZE GetClientSize() const { return m_szClient; }
+  void SetClientSize(SIZE size);
+  // Lays the tree out when something changed; sends "windowinit" after the first layout.
+  void UpdateLayout();
+  void Paint(CRenderContext& rc, const RECT& rcPaint);
+
+  SIZE GetInitSize() const { return m_szInit; }
+  void SetInitSize(SIZE size) { m_szInit = size; }
+  SIZE GetMinInfo() const { return m_szMin; }
+  void SetMinInfo(SIZE size) { m_szMin = size; }
+  RECT GetCaptionRect() const { return m_rcCaption; }
+  void SetCaptionRect(const RECT& rc) { m_rcCaption = rc; }
+  RECT GetSizeBox() const { return m_rcSizeBox; }
+  void SetSizeBox(const RECT& rc) { m_rcSizeBox = rc; }
+  DWORD GetDefaultLinkColor() const { return m_dwLinkColor; }
+  DWORD GetDefaultLinkHoverColor() const { return m_dwLinkHoverColor; }
+  void SetDefaultLinkColors(DWORD link, DWORD hover);
+  POINT GetMousePos() const { return m_ptMouse; }
+  // A point in the caption area that no active control covers: dragging there moves the window.
+  bool IsCaptionPoint(POINT pt) const;
+
+  // For the toolkit's Qt side only (render context, markup): opaque per-window caches.
+  struct Impl;
+  Impl& GetImpl() { return *m_impl; }
+
+private:
+  bool HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void SetHot(CControlUI* control, POINT pt, unsigned keyState);
+  void DispatchEvent(CControlUI* control, int type, POINT pt, unsigned keyState, WPARAM wParam = 0,
+                     LPARAM lParam = 0, wchar_t key = 0);
+  bool InCaption(POINT pt, CControlUI* hit) const;
+
+  std::unique_ptr<Impl> m_impl;
+  CWindowWnd* m_pWindow = nullptr;
+  std::unique_ptr<CControlUI> m_pRoot;
+  std::unordered_multimap<std::wstring, CControlUI*> m_names;
+  std::vector<INotifyUI*> m_notifiers;
+  std::vector<IMessageFilterUI*> m_filters;
+  std::vector<TFontInfo> m_fonts;
+  int m_nDefaultFont = -1;
+  std::map<std::wstring, std::wstring> m_defaultAttributes;
+  CControlUI* m_pFocus = nullptr;
+  CControlUI* m_pHot = nullptr;
+  CControlUI* m_pCaptured = nullptr;
+  POINT m_ptMouse;
+  SIZE m_szClient;
+  SIZE m_szInit;
+  SIZE m_szMin;
+  RECT m_rcCaption;
+  RECT m_rcSizeBox;
+  DWORD m_dwLinkColor = 0xFF0000FF;
+  DWORD m_dwLinkHoverColor = 0xFFD3215F;
+  bool m_bUpdateNeeded = true;
+  bool m_bFirstLayout = true;
+  bool m_bInLayout = false;
+};

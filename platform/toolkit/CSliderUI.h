@@ -1,0 +1,27 @@
+#pragma once
+// A progress bar the user drags: a thumb follows the mouse; "valuechanged" when released
+// at a new value.
+#include "CProgressUI.h"
+
+class CSliderUI : public CProgressUI {
+public:
+  std::wstring GetClass() const override { return L"Slider"; }
+
+  SIZE GetThumbSize() const { return m_szThumb; }
+  RECT GetThumbRect() const;
+  void SetChangeStep(int step) { m_nStep = step > 0 ? step : 1; }
+
+  void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+  void DoEvent(TEventUI& event) override;
+  void PaintStatusImage(CRenderContext& rc) override;
+
+private:
+  int ValueAt(POINT pt) const;
+
+  SIZE m_szThumb{10, 10};
+  int m_nStep = 1;
+  bool m_bDragging = false;
+  int m_nValueAtPress = 0;
+  DWORD m_dwThumbColor = 0xFF808080;
+  TImageSpec m_thumbImage;
+};

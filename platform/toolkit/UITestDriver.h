@@ -1,0 +1,38 @@
+#pragma once
+// Drives toolkit windows from tests: real Qt input events delivered to the window (the same
+// path as a user's input), event pumping until a condition holds, and PNG snapshots.
+#include "UIDefs.h"
+
+#include <functional>
+#include <string>
+
+class CControlUI;
+class CWindowWnd;
+
+namespace uitest {
+
+// Centre of a control in its window's client coordinates.
+POINT CenterOf(CControlUI* control);
+// The window a control is shown in, or null.
+CWindowWnd* WindowOf(CControlUI* control);
+
+void MouseMove(CWindowWnd& window, POINT pt);
+void MouseDown(CWindowWnd& window, POINT pt, bool right = false);
+void MouseUp(CWindowWnd& window, POINT pt, bool right = false);
+void Wheel(CWindowWnd& window, POINT pt, int delta);
+// Move, press and release at the control's centre (or at `offset` from its top-left).
+bool Click(CControlUI* control);
+bool ClickAt(CControlUI* control, POINT offset);
+// A key by its VK_* code (letters and digits as 'A'..'Z', '0'..'9').
+void PressKey(CWindowWnd& window, WPARAM vk);
+// Typed text, as an input method commits it.
+void TypeText(CWindowWnd& window, const std::wstring& text);
+
+// Processes events until `condition` holds or `timeoutMs` passes; returns the condition.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
+// Processes the events pending now (posted messages, deferred deletes, paints).
+void PumpPending();
+// Renders the window as it would appear and writes a PNG.
+bool SaveWindowPng(CWindowWnd& window, const std::string& path);
+
+}  // namespace uitest

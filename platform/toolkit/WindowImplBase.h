@@ -1,0 +1,35 @@
+#pragma once
+// A window built from a skin: loads GetSkinFile() on WM_CREATE (creation fails when the
+// skin does not load), hands unknown classes to CreateControl, receives notifications
+// (clicks also through OnClick) and sees every message first through MessageHandler,
+// which is its paint manager's first message filter.
+#include "CPaintManagerUI.h"
+#include "CWindowWnd.h"
+
+class CControlUI;
+
+class WindowImplBase : public CWindowWnd, public INotifyUI, public IDialogBuilderCallback, public IMessageFilterUI {
+public:
+  WindowImplBase();
+  ~WindowImplBase() override;
+
+  CPaintManagerUI& GetPaintManagerUI() { return m_pm; }
+  CPaintManagerUI* GetPaintManager() override { return &m_pm; }
+  CControlUI* FindControl(const std::wstring& name) const { return m_pm.FindControl(name); }
+
+  virtual std::wstring GetSkinFile() = 0;
+  virtual std::wstring GetSkinFolder() { return L""; }
+  // After the skin is attached, before the window is shown.
+  virtual void InitWindow() {}
+  virtual void OnClick(TNotifyUI& msg);
+
+  void Notify(TNotifyUI& msg) override;
+  CControlUI* CreateControl(const std::wstring& className) override;
+  LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+  virtual LRESULT OnCreate();
+
+  CPaintManagerUI m_pm;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Receives messages posted to a window from any thread, on the window's thread.
+#include "WinTypes.h"
+
+#include <QEvent>
+#include <QObject>
+
+class CWindowWnd;
+
+class CPostedMessageEvent : public QEvent {
+public:
+  static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 100);
+  CPostedMessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(kType), msg(m), wParam(w), lParam(l) {}
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class CPostReceiver : public QObject {
+public:
+  explicit CPostReceiver(CWindowWnd& owner) : m_owner(owner) {}
+
+protected:
+  void customEvent(QEvent* event) override;
+
+private:
+  CWindowWnd& m_owner;
+};

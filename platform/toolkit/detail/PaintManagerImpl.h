@@ -1,0 +1,61 @@
+#pragma once
+// Qt side of a paint manager: picture and font caches, the timer and async-notify object.
+#include "CPaintManagerUI.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QObject>
+
+#include <deque>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+// Font style bits layered over a font of the table (markup <b>, <u>).
+constexpr unsigned kFontBold = 1;
+constexpr unsigned kFontUnderline = 2;
+constexpr unsigned kFontItalic = 4;
+
+struct TQtFont {
+  QFont font;
+  QFontMetrics metrics;
+  explicit TQtFont(const QFont& f) : font(f), metrics(f) {}
+};
+
+class CManagerObject : public QObject {
+public:
+  explicit CManagerObject(CPaintManagerUI& owner) : m_owner(owner) {}
+
+  struct TTimer {
+    CControlUI* control;
+    UINT id;
+  };
+  std::map<int, TTimer> timers;  // Qt timer id -> control timer
+  std::deque<TNotifyUI> pendingNotify;
+  bool notifyPosted = false;
+
+protected:
+  void timerEvent(QTimerEvent* event) override;
+  void customEvent(QEvent* event) override;
+
+private:
+  CPaintManagerUI& m_owner;
+};
+
+struct TCachedImage {
+  QImage image;
+  TImageInfo info;
+};
+
+struct CPaintManagerUI::Impl {
+  explicit Impl(CPaintManagerUI& owner) : object(owner) {}
+
+  const TQtFont& Font(const CPaintManagerUI& pm, int index, unsigned extraStyle);
+  const TCachedImage* Image(const std::wstring& name);
+
+  CManagerObject object;
+  std::unordered_map<std::wstring, TCachedImage> images;
+  std::unordered_set<std::wstring> failedImages;
+  std::map<int, std::unique_ptr<TQtFont>> fonts;  // key: (index + 1) * 8 + style
+};

@@ -1,0 +1,442 @@
+// Real windows on the offscreen platform: input through Qt, notifications, events, timers,
+// posted messages, filters, modal runs, closing and self-deletion.
+#include "CComboUI.h"
+#include "CEditUI.h"
+#include "CListContainerElementUI.h"
+#include "CListUI.h"
+#include "COptionUI.h"
+#include "CRichEditUI.h"
+#include "CSliderUI.h"
+#include "CTabLayoutUI.h"
+#include "CTextUI.h"
+#include "ToolkitTestEnv.h"
+#include "UITestDriver.h"
+#include "WinApi.h"
+#include "WinMessages.h"
+#include "WindowImplBase.h"
+
+#include "TempDataDir.h"
+
+#include <QImage>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+class CCustomBox : public CControlUI {
+public:
+  std::wstring GetClass() const override { return L"CustomBox"; }
+};
+
+// A skin window that records what reaches it.
+class CTestWnd : public WindowImplBase {
+public:
+  explicit CTestWnd(std::wstring skin = L"TestSkin.xml", bool* deleted = nullptr)
+      : m_skin(std::move(skin)), m_deleted(deleted) {}
+
+  std::wstring GetWindowClassName() const override { return L"TestWnd"; }
+  std::wstring GetSkinFile() override { return m_skin; }
+  CControlUI* CreateControl(const std::wstring& cls) override {
+    return cls == L"CustomBox" ? new CCustomBox : nullptr;
+  }
+  void Notify(TNotifyUI& msg) override {
+    notes.push_back(msg.sType + L":" + (msg.pSender ? msg.pSender->GetName() : L""));
+    if (msg.sType == L"link")
+      linkTarget = msg.sText;
+    if (msg.sType == L"timer")
+      timerIds.push_back(msg.wParam);
+    WindowImplBase::Notify(msg);
+  }
+  void OnClick(TNotifyUI& msg) override {
+    if (throwOnClick)
+      throw std::runtime_error("handler failed");
+    clicks.push_back(msg.pSender->GetName());
+  }
+  LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    if (uMsg == WM_MAIN_COMMAND) {
+      posted.push_back(static_cast<int>(wParam));
+      postThread = std::this_thread::get_id();
+      handled = swallowPosted;
+    }
+    if (uMsg == WM_ACTIVATE)
+      activations.emplace_back(wParam, reinterpret_cast<HWND>(lParam));
+    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, handled);
+  }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == WM_MAIN_COMMAND)
+      reachedWindow.push_back(static_cast<int>(wParam));
+    if (uMsg == WM_SYSCOMMAND)
+      sysCommands.push_back(wParam);
+    if (uMsg == WM_CLOSE)
+      ++closes;
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+  }
+  bool Saw(const std::wstring& note) const { return std::find(notes.begin(), notes.end(), note) != notes.end(); }
+
+  std::vector<std::wstring> notes;
+  std::vector<std::wstring> clicks;
+  std::vector<int> posted;
+  std::vector<int> reachedWindow;
+  std::vector<WPARAM> sysCommands;
+  std::vector<WPARAM> timerIds;
+  std::vector<std::pair<WPARAM, HWND>> activations;
+  std::wstring linkTarget;
+  std::thread::id postThread;
+  int closes = 0;
+  bool swallowPosted = false;
+  bool throwOnClick = false;
+
+protected:
+  void OnFinalMessage(HWND) override {
+    if (m_deleted) {
+      *m_deleted = true;
+      delete this;
+    }
+  }
+
+private:
+  std::wstring m_skin;
+  bool* m_deleted;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    toolkittest::EnsureApp();
+    CPaintManagerUI::SetResourcePath(toolkittest::SkinDir());
+    ASSERT_NE(m_wnd.Create(nullptr, L"test", UI_WNDSTYLE_FRAME, 0, 0, 0, 640, 480), nullptr);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return m_wnd.Saw(L"windowinit:root"); }));
+  }
+  void TearDown() override {
+    m_wnd.DestroyWindow();
+    uitest::PumpPending();
+    CPaintManagerUI::SetResourcePath(L"");
+  }
+  template <typename T>
+  T* Find(const wchar_t* name) {
+    return dynamic_cast<T*>(m_wnd.FindControl(name));
+  }
+
+  toolkittest::CLogCatcher m_log;
+  CTestWnd m_wnd;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, ClicksReachTheWindowAsNotificationsWithTheSender) {
+  ASSERT_TRUE(uitest::Click(m_wnd.FindControl(L"btnMin")));
+  EXPECT_EQ(m_wnd.clicks, std::vector<std::wstring>{L"btnMin"});
+
+  // Pressing and releasing elsewhere is no click.
+  CWindowWnd& w = m_wnd;
+  uitest::MouseDown(w, uitest::CenterOf(m_wnd.FindControl(L"btnMin")));
+  uitest::MouseUp(w, uitest::CenterOf(m_wnd.FindControl(L"spacer")));
+  EXPECT_EQ(m_wnd.clicks.size(), 1u);
+
+  m_wnd.FindControl(L"btnMin")->SetEnabled(false);
+  uitest::Click(m_wnd.FindControl(L"btnMin"));
+  EXPECT_EQ(m_wnd.clicks.size(), 1u) << "a disabled button does not click";
+}
+
+TEST_F(WindowTest, ControlEventsCarryTheirNumbersInOrder) {
+  CControlUI* button = m_wnd.FindControl(L"btnClose");
+  std::vector<int> seen;
+  button->OnEvent += [&](TEventUI& e) {
+    seen.push_back(e.Type);
+    return true;
+  };
+  CWindowWnd& w = m_wnd;
+  uitest::MouseMove(w, uitest::CenterOf(button));
+  uitest::MouseDown(w, uitest::CenterOf(button));
+  uitest::MouseUp(w, uitest::CenterOf(button));
+  uitest::MouseMove(w, uitest::CenterOf(m_wnd.FindControl(L"spacer")));
+  std::vector<int> expected{11, 9, 23, 21, 13, 14, 10};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(m_wnd.clicks, std::vector<std::wstring>{L"btnClose"});
+
+  // A subscriber returning false stops the control's own handling.
+  button->OnEvent.Clear();
+  button->OnEvent += [](TEventUI& e) { return e.Type != UIEVENT_BUTTONUP; };
+  uitest::Click(button);
+  EXPECT_EQ(m_wnd.clicks.size(), 1u);
+}
+
+TEST_F(WindowTest, OptionsSelectWithinTheirGroupAfterTheClick) {
+  auto* a = Find<COptionUI>(L"optA");
+  auto* b = Find<COptionUI>(L"optB");
+  auto* c = Find<COptionUI>(L"chkC");
+  uitest::Click(b);
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_FALSE(a->IsSelected());
+  // "click" comes before the selection changes.
+  auto clickAt = std::find(m_wnd.notes.begin(), m_wnd.notes.end(), L"click:optB");
+  auto changedAt = std::find(m_wnd.notes.begin(), m_wnd.notes.end(), L"selectchanged:optB");
+  ASSERT_NE(changedAt, m_wnd.notes.end());
+  EXPECT_LT(clickAt - m_wnd.notes.begin(), changedAt - m_wnd.notes.begin());
+  EXPECT_TRUE(m_wnd.Saw(L"selectchanged:optA"));
+
+  uitest::Click(c);
+  uitest::Click(c);
+  EXPECT_FALSE(c->IsSelected()) << "a check box toggles";
+  size_t before = m_wnd.notes.size();
+  a->Selected(true, false);
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(b->IsSelected());
+  EXPECT_EQ(m_wnd.notes.size(), before) << "selection without notifying";
+}
+
+TEST_F(WindowTest, ListEntriesClickAndSelect) {
+  auto* list = Find<CListUI>(L"lstItems");
+  ASSERT_TRUE(uitest::Click(list->GetItemAt(1)));
+  EXPECT_EQ(list->GetCurSel(), 1);
+  EXPECT_TRUE(m_wnd.Saw(L"itemclick:item1"));
+  EXPECT_TRUE(m_wnd.Saw(L"itemselect:lstItems"));
+
+  // Appending past the visible height brings the scroll bar; scrolling to the end shows the last.
+  for (int i = 0; i < 30; ++i) {
+    auto* entry = new CListContainerElementUI;
+    entry->SetFixedHeight(40);
+    list->Add(entry);
+  }
+  list->EndDown();
+  m_wnd.GetPaintManagerUI().UpdateLayout();
+  SIZE range = list->GetScrollRange();
+  EXPECT_EQ(range.cy, 32 * 40 - 410);
+  EXPECT_EQ(list->GetScrollPos().cy, range.cy);
+  EXPECT_EQ(list->GetItemAt(31)->GetPos().bottom, 475);
+}
+
+TEST_F(WindowTest, EditTakesTypedTextWithinItsLimitAndSendsReturn) {
+  auto* edit = Find<CEditUI>(L"edtInput");
+  uitest::Click(edit);
+  EXPECT_TRUE(edit->IsFocused());
+  uitest::TypeText(m_wnd, L"hello 世界 and more");
+  EXPECT_EQ(edit->GetText(), L"hello 世界 a") << "maxchar 10";
+  uitest::PressKey(m_wnd, VK_BACK);
+  uitest::PressKey(m_wnd, VK_HOME);
+  uitest::PressKey(m_wnd, VK_DELETE);
+  EXPECT_EQ(edit->GetText(), L"ello 世界 ");
+  uitest::PressKey(m_wnd, VK_RETURN);
+  EXPECT_TRUE(m_wnd.Saw(L"return:edtInput"));
+  EXPECT_TRUE(m_wnd.Saw(L"textchanged:edtInput"));
+
+  std::vector<int> focusEvents;
+  edit->OnEvent += [&](TEventUI& e) {
+    if (e.Type == UIEVENT_KILLFOCUS || e.Type == UIEVENT_SETFOCUS)
+      focusEvents.push_back(e.Type);
+    return true;
+  };
+  uitest::Click(Find<CEditUI>(L"edtPassword"));
+  EXPECT_EQ(focusEvents, std::vector<int>{20});
+  EXPECT_TRUE(m_wnd.Saw(L"killfocus:edtInput"));
+  EXPECT_TRUE(m_wnd.Saw(L"setfocus:edtPassword"));
+}
+
+TEST_F(WindowTest, RichEditHoldsPicturesAsSingleCharacters) {
+  testsupport::TempDataDir dir;
+  QImage picture(20, 20, QImage::Format_ARGB32);
+  picture.fill(Qt::blue);
+  std::string face = (dir.Root() / "smile.png").string();
+  ASSERT_TRUE(picture.save(QString::fromStdString(face)));
+
+  auto* rich = Find<CRichEditUI>(L"redChat");
+  uitest::Click(rich);
+  uitest::TypeText(m_wnd, L"ab");
+  ASSERT_TRUE(rich->InsertPicture(dir.Root().wstring() + L"/smile.png"));
+  EXPECT_FALSE(rich->InsertPicture(L"/no/such/picture.png"));
+  uitest::TypeText(m_wnd, L"c");
+  uitest::PressKey(m_wnd, VK_LEFT);
+  uitest::PressKey(m_wnd, VK_LEFT);
+  uitest::TypeText(m_wnd, L"X");
+
+  ASSERT_EQ(rich->GetCharCount(), 5);
+  EXPECT_EQ(rich->GetCharAt(0).ch, L'a');
+  EXPECT_EQ(rich->GetCharAt(2).ch, L'X');
+  EXPECT_EQ(rich->GetCharAt(3).ch, 0);
+  EXPECT_EQ(rich->GetCharAt(3).picture, dir.Root().wstring() + L"/smile.png");
+  EXPECT_EQ(rich->GetText(), L"abXc");
+  uitest::PressKey(m_wnd, VK_RETURN);
+  EXPECT_TRUE(m_wnd.Saw(L"return:redChat"));
+  uitest::PumpPending();
+}
+
+TEST_F(WindowTest, SliderDragSendsValueChangedOnRelease) {
+  auto* slider = Find<CSliderUI>(L"sldVolume");
+  const RECT& rc = slider->GetPos();
+  CWindowWnd& w = m_wnd;
+  long y = (rc.top + rc.bottom) / 2;
+  uitest::MouseMove(w, POINT{rc.left + 1, y});
+  uitest::MouseDown(w, POINT{rc.left + 1, y});
+  uitest::MouseMove(w, POINT{rc.left + (rc.right - rc.left) * 3 / 4, y});
+  EXPECT_FALSE(m_wnd.Saw(L"valuechanged:sldVolume"));
+  uitest::MouseUp(w, POINT{rc.left + (rc.right - rc.left) * 3 / 4, y});
+  EXPECT_EQ(slider->GetValue(), 75);
+  EXPECT_TRUE(m_wnd.Saw(L"valuechanged:sldVolume"));
+}
+
+TEST_F(WindowTest, LinkClickNotifiesTheTarget) {
+  auto* text = Find<CTextUI>(L"txtInfo");
+  // Hover to find the link's place, then click on it.
+  const RECT& rc = text->GetPos();
+  POINT hit{-1, -1};
+  for (long x = rc.left; x < rc.right && hit.x < 0; x += 2)
+    for (long y = rc.top; y < rc.bottom && hit.x < 0; y += 2)
+      if (!text->GetLinkContent(0).empty()) {
+        TEventUI probe;
+        probe.Type = UIEVENT_MOUSEMOVE;
+        probe.ptMouse = POINT{x, y};
+        uitest::MouseMove(m_wnd, probe.ptMouse);
+        uitest::MouseDown(m_wnd, probe.ptMouse);
+        uitest::MouseUp(m_wnd, probe.ptMouse);
+        if (!m_wnd.linkTarget.empty())
+          hit = probe.ptMouse;
+      }
+  ASSERT_GE(hit.x, 0) << "no link found in the text";
+  EXPECT_EQ(m_wnd.linkTarget, L"https://example.org/");
+  EXPECT_GT(hit.x, rc.left + 20) << "the words before the link are not the link";
+}
+
+TEST_F(WindowTest, TimersNotifyUntilKilled) {
+  CControlUI* lamp = m_wnd.FindControl(L"spacer");
+  CPaintManagerUI& pm = m_wnd.GetPaintManagerUI();
+  ASSERT_TRUE(pm.SetTimer(lamp, 2, 10));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_wnd.timerIds.size() >= 3; }));
+  EXPECT_EQ(m_wnd.timerIds[0], 2u);
+  EXPECT_TRUE(pm.KillTimer(lamp, 2));
+  size_t count = m_wnd.timerIds.size();
+  // A second timer proves the loop kept running while the first stayed quiet.
+  ASSERT_TRUE(pm.SetTimer(lamp, 7, 10));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_wnd.timerIds.back() == 7u; }));
+  EXPECT_EQ(std::count(m_wnd.timerIds.begin() + count, m_wnd.timerIds.end(), 2u), 0);
+  // Removing the control ends its timers.
+  static_cast<CContainerUI*>(lamp->GetParent())->Remove(lamp);
+  size_t afterRemove = m_wnd.timerIds.size();
+  uitest::PumpUntil([] { return false; }, 60);
+  EXPECT_EQ(m_wnd.timerIds.size(), afterRemove);
+}
+
+TEST_F(WindowTest, PostedMessagesArriveOnTheWindowThreadThroughTheFilterFirst) {
+  HWND hwnd = m_wnd.GetHWND();
+  ASSERT_TRUE(IsWindow(hwnd));
+  std::thread worker([hwnd] {
+    for (int i = 0; i < 100; ++i)
+      PostMessage(hwnd, WM_MAIN_COMMAND, i, 0);
+  });
+  worker.join();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_wnd.posted.size() == 100; }));
+  EXPECT_EQ(m_wnd.postThread, std::this_thread::get_id());
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(m_wnd.posted[i], i) << "in order";
+  EXPECT_EQ(m_wnd.reachedWindow.size(), 100u);
+
+  // A filter that handles a message keeps it from the window's later handling.
+  struct CSwallow : IMessageFilterUI {
+    LRESULT MessageHandler(UINT uMsg, WPARAM, LPARAM, bool& handled) override {
+      handled = uMsg == WM_MAIN_COMMAND;
+      return 42;
+    }
+  } swallow;
+  m_wnd.GetPaintManagerUI().AddMessageFilter(&swallow);
+  EXPECT_EQ(SendMessage(hwnd, WM_MAIN_COMMAND, 500, 0), 42);
+  EXPECT_EQ(m_wnd.posted.back(), 500) << "the window's own filter runs first";
+  m_wnd.GetPaintManagerUI().RemoveMessageFilter(&swallow);
+}
+
+TEST_F(WindowTest, ExceptionInAHandlerGoesToTheHookAndTheWindowGoesOn) {
+  std::vector<std::wstring> reports;
+  SetUIExceptionHook([&](const std::wstring& text) { reports.push_back(text); });
+  m_wnd.throwOnClick = true;
+  uitest::Click(m_wnd.FindControl(L"btnMin"));
+  SetUIExceptionHook(nullptr);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find(L"handler failed"), std::wstring::npos);
+  m_wnd.throwOnClick = false;
+  uitest::Click(m_wnd.FindControl(L"btnMin"));
+  EXPECT_EQ(m_wnd.clicks, std::vector<std::wstring>{L"btnMin"});
+}
+
+TEST_F(WindowTest, ComboDropBoxPicksAnEntry) {
+  auto* combo = Find<CComboUI>(L"cmbChoice");
+  EXPECT_EQ(combo->GetText(), L"");
+  ASSERT_TRUE(uitest::Click(combo));
+  ASSERT_TRUE(combo->IsDropped());
+  HWND box = CWindowWnd::FindWindow(L"ComboWnd");
+  ASSERT_NE(box, nullptr);
+  auto* boxWnd = CWindowWnd::FromHandle(box);
+  auto* boxList = dynamic_cast<CListUI*>(boxWnd->GetPaintManager()->GetRoot());
+  ASSERT_NE(boxList, nullptr);
+  boxWnd->GetPaintManager()->UpdateLayout();
+  uitest::Click(boxList->GetItemAt(1));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindow(box); }));
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(combo->GetText(), L"second");
+  EXPECT_TRUE(m_wnd.Saw(L"itemselect:cmbChoice"));
+  EXPECT_FALSE(combo->IsDropped());
+}
+
+TEST_F(WindowTest, SnapshotShowsTheSkinColours) {
+  testsupport::TempDataDir dir;
+  std::string path = (dir.Root() / "window.png").string();
+  ASSERT_TRUE(uitest::SaveWindowPng(m_wnd, path));
+  QImage shot(QString::fromStdString(path));
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.width(), 640);
+  EXPECT_EQ(shot.pixel(3, 3), 0xFFF0F0F0u) << "root background";
+  EXPECT_EQ(shot.pixel(300, 250), 0xFFFF0000u) << "tile0";
+  EXPECT_EQ(shot.pixel(400, 260), 0xFF00FF00u) << "tile1";
+  EXPECT_EQ(shot.pixel(230, 328), 0xFFFF00FFu) << "floater";
+  EXPECT_EQ(m_log.Count("missing_picture.png"), 1) << "a picture that does not load is reported once";
+}
+
+TEST(WindowLifeTest, SystemCloseDestroysAndTheWindowDeletesItself) {
+  toolkittest::EnsureApp();
+  CPaintManagerUI::SetResourcePath(toolkittest::SkinDir());
+  bool deleted = false;
+  auto* wnd = new CTestWnd(L"TestSkin.xml", &deleted);
+  HWND hwnd = wnd->Create(nullptr, L"", UI_WNDSTYLE_FRAME, 0);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(CWindowWnd::FindWindow(L"TestWnd"), hwnd);
+  EXPECT_EQ(wnd->GetClientRect(), (RECT{0, 0, 640, 480})) << "the skin's size";
+  ASSERT_TRUE(PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return deleted; }));
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(PostMessage(hwnd, WM_MAIN_COMMAND, 0, 0));
+  EXPECT_EQ(CWindowWnd::FindWindow(L"TestWnd"), nullptr);
+  CPaintManagerUI::SetResourcePath(L"");
+}
+
+TEST(WindowLifeTest, ModalRunDisablesTheOwnerAndReturnsTheResult) {
+  toolkittest::EnsureApp();
+  CPaintManagerUI::SetResourcePath(toolkittest::SkinDir());
+  CTestWnd owner;
+  ASSERT_NE(owner.Create(nullptr, L"owner", UI_WNDSTYLE_FRAME, 0), nullptr);
+  bool deleted = false;
+  auto* dialog = new CTestWnd(L"TestSkin.xml", &deleted);
+  ASSERT_NE(dialog->Create(owner.GetHWND(), L"dialog", WS_POPUP, 0, 0, 0, 200, 100), nullptr);
+  dialog->CenterWindow();
+  bool ownerDisabledDuringRun = false;
+  QTimer::singleShot(0, [&] {
+    ownerDisabledDuringRun = !owner.IsEnabled();
+    dialog->Close(5);
+  });
+  EXPECT_EQ(dialog->ShowModal(), 5u);
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(ownerDisabledDuringRun);
+  EXPECT_TRUE(owner.IsEnabled());
+  owner.DestroyWindow();
+  CPaintManagerUI::SetResourcePath(L"");
+}
+
+TEST(WindowLifeTest, MissingSkinFailsCreationWithOneLogLine) {
+  toolkittest::EnsureApp();
+  toolkittest::CLogCatcher log;
+  CTestWnd wnd(L"DoesNotExist.xml");
+  EXPECT_EQ(wnd.Create(nullptr, L"", UI_WNDSTYLE_FRAME, 0), nullptr);
+  EXPECT_EQ(log.Count("DoesNotExist.xml"), 1);
+  EXPECT_FALSE(wnd.IsVisible());
+}
