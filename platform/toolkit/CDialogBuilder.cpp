@@ -166,38 +166,37 @@ public:
   // the first control built at this level.
   CControlUI* Walk(const tinyxml2::XMLElement* first, CContainerUI* parent, int nesting) {
     CControlUI* firstBuilt = nullptr;
+    // Without a parent nobody would own a second root: it is dropped with a log line.
+    auto take = [&](CControlUI* built, const tinyxml2::XMLElement* e) {
+      if (!built)
+        return;
+      if (!firstBuilt) {
+        firstBuilt = built;
+        return;
+      }
+      if (!parent) {
+        UILog(2, "CDialogBuilder::Create", "skin %s line %d: second root control dropped", m_source.c_str(),
+              e->GetLineNum());
+        delete built;
+      }
+    };
     for (const tinyxml2::XMLElement* e = first; e; e = e->NextSiblingElement()) {
       std::string name = e->Name();
       if (name == "Window") {
         ApplyWindow(e);
-        CControlUI* built = Walk(e->FirstChildElement(), parent, nesting);
-        firstBuilt = firstBuilt ? firstBuilt : built;
-        continue;
-      }
-      if (name == "Font") {
+        take(Walk(e->FirstChildElement(), parent, nesting), e);
+      } else if (name == "Font") {
         ApplyFont(e);
-        continue;
-      }
-      if (name == "Default") {
+      } else if (name == "Default") {
         if (m_manager)
           m_manager->AddDefaultAttributeList(Attr(e, "name"), Attr(e, "value"));
-        continue;
-      }
-      if (name == "Include") {
+      } else if (name == "Include") {
         int count = std::max(1, std::min(e->IntAttribute("count", 1), 100));
-        for (int i = 0; i < count; ++i) {
-          CControlUI* built = m_include(e->Attribute("source") ? e->Attribute("source") : "", parent);
-          firstBuilt = firstBuilt ? firstBuilt : built;
-        }
-        if (!parent && firstBuilt)
-          break;
-        continue;
+        for (int i = 0; i < count; ++i)
+          take(m_include(e->Attribute("source") ? e->Attribute("source") : "", parent), e);
+      } else {
+        take(BuildControl(e, parent, nesting), e);
       }
-      CControlUI* built = BuildControl(e, parent, nesting);
-      firstBuilt = firstBuilt ? firstBuilt : built;
-      // Without a parent only one root can be kept.
-      if (!parent && built)
-        break;
     }
     return firstBuilt;
   }
