@@ -2,6 +2,7 @@
 
 #include "CPaintManagerUI.h"
 #include "CRenderContext.h"
+#include "CWindowWnd.h"
 #include "detail/PaintManagerImpl.h"
 
 #include <algorithm>
@@ -136,6 +137,10 @@ void CEditUI::DoEvent(TEventUI& event) {
       SetCaret(CaretFromPoint(event.ptMouse));
       return;
     case UIEVENT_BUTTONUP:
+      return;
+    case UIEVENT_SETCURSOR:
+      if (m_pManager)
+        m_pManager->SetCursor(static_cast<int>(CWindowWnd::Cursor::IBeam));
       return;
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:

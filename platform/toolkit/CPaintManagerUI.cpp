@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QScreen>
 
 #include <algorithm>
 #include <mutex>
@@ -131,6 +132,15 @@ void PostQuitMessage(int exitCode) {
 POINT GetCursorPos() {
   QPoint p = QCursor::pos();
   return POINT{p.x(), p.y()};
+}
+
+RECT GetDesktopRect() {
+  CPaintManagerUI::EnsureApplication();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen)
+    return RECT{0, 0, 1024, 768};
+  QRect g = screen->geometry();
+  return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
 void CPaintManagerUI::SetResourcePath(const std::wstring& path) {
@@ -372,10 +382,11 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return true;
       }
       SetHot(hit, pt, keys);
-      if (m_pHot) {
+      if (m_pHot)
         DispatchEvent(m_pHot, UIEVENT_MOUSEMOVE, pt, keys);
+      SetCursor(static_cast<int>(CWindowWnd::Cursor::Arrow));
+      if (m_pHot)
         DispatchEvent(m_pHot, UIEVENT_SETCURSOR, pt, keys);
-      }
       return hit != nullptr;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -411,6 +422,11 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     default:
       return false;
   }
+}
+
+void CPaintManagerUI::SetCursor(int shape) {
+  if (m_pWindow)
+    m_pWindow->SetCursor(static_cast<CWindowWnd::Cursor>(shape));
 }
 
 bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -31,6 +31,8 @@ struct TImageInfo {
 void PostQuitMessage(int exitCode);
 // The mouse position in screen coordinates.
 POINT GetCursorPos();
+// The primary screen's whole rectangle.
+RECT GetDesktopRect();
 
 class CPaintManagerUI {
 public:
@@ -95,6 +97,9 @@ public:
   CControlUI* GetFocus() const { return m_pFocus; }
   void SetFocus(CControlUI* control);
   CControlUI* GetHot() const { return m_pHot; }
+  // Cursor over the window; the arrow is restored before every UIEVENT_SETCURSOR, so a
+  // control sets its own shape while handling that event.
+  void SetCursor(int shape);
 
   // Per-control timers: UIEVENT_TIMER with the id in wParam reaches the control's events.
   bool SetTimer(CControlUI* control, UINT id, UINT elapse);

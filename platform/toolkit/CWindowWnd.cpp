@@ -57,6 +57,12 @@ void CPostReceiver::customEvent(QEvent* event) {
   m_owner.Dispatch(posted->msg, posted->wParam, posted->lParam);
 }
 
+void CPostReceiver::timerEvent(QTimerEvent* event) {
+  auto it = timers.find(event->timerId());
+  if (it != timers.end())
+    m_owner.Dispatch(WM_TIMER, it->second, 0);
+}
+
 struct CWindowWnd::Impl : IMessageTarget {
   explicit Impl(CWindowWnd& o) : owner(o) {}
 
@@ -353,6 +359,41 @@ void CWindowWnd::InvalidateRect(const RECT& rc) {
   if (m_impl->widget)
     m_impl->widget->update(QRect(static_cast<int>(rc.left), static_cast<int>(rc.top), static_cast<int>(rc.right - rc.left),
                                  static_cast<int>(rc.bottom - rc.top)));
+}
+
+bool CWindowWnd::SetTimer(UINT id, UINT elapse) {
+  CPostReceiver* receiver = m_impl->receiver;
+  if (!receiver || elapse == 0)
+    return false;
+  KillTimer(id);
+  int qtId = receiver->startTimer(static_cast<int>(elapse));
+  if (qtId == 0)
+    return false;
+  receiver->timers[qtId] = id;
+  return true;
+}
+
+bool CWindowWnd::KillTimer(UINT id) {
+  CPostReceiver* receiver = m_impl->receiver;
+  if (!receiver)
+    return false;
+  for (auto it = receiver->timers.begin(); it != receiver->timers.end(); ++it) {
+    if (it->second == id) {
+      receiver->killTimer(it->first);
+      receiver->timers.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CWindowWnd::SetCursor(Cursor cursor) {
+  QWidget* w = m_impl->widget;
+  if (!w)
+    return;
+  static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::PointingHandCursor, Qt::IBeamCursor,
+                                           Qt::SizeHorCursor, Qt::SizeVerCursor, Qt::WaitCursor};
+  w->setCursor(shapes[static_cast<int>(cursor)]);
 }
 
 LRESULT CWindowWnd::Dispatch(UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -8,7 +8,7 @@
 // WM_KEYDOWN/WM_KEYUP a VK_* code; WM_CHAR one character; WM_ACTIVATE WA_ACTIVE or
 // WA_INACTIVE with the handle of the window on the other side (or null) in lParam;
 // WM_SIZE a SIZE_* kind and the client size; WM_PAINT a CRenderContext* in wParam and the
-// dirty RECT* in lParam.
+// dirty RECT* in lParam; WM_TIMER the timer id in wParam.
 #include "UIDefs.h"
 #include "WindowStyles.h"
 
@@ -67,6 +67,12 @@ public:
   void SetCaption(const std::wstring& caption);
   std::wstring GetCaption() const;
   void InvalidateRect(const RECT& rc);
+  // Window timers: WM_TIMER with the id in wParam reaches HandleMessage every `elapse` ms.
+  bool SetTimer(UINT id, UINT elapse);
+  bool KillTimer(UINT id);
+  // Mouse cursor over the window.
+  enum class Cursor { Arrow, Hand, IBeam, SizeWE, SizeNS, Wait };
+  void SetCursor(Cursor cursor);
   // Toolkit internals (tests, menus, native children): the window's QWidget.
   void* GetNativeWidget() const;
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class CCustomBox : public CControlUI {
@@ -133,6 +135,11 @@ TEST_F(BuilderTest, MalformedOrMissingSkinFailsWithOneLineNamingFileAndLine) {
 
   EXPECT_EQ(builder.CreateFromString("<Window><Font id=\"0\" name=\"x\"/></Window>", nullptr, &m_pm), nullptr);
   EXPECT_NE(builder.GetLastError().find("holds no control"), std::string::npos);
+  std::unique_ptr<CControlUI> first(
+      builder.CreateFromString("<Window><Label name=\"one\"/><Label name=\"two\"/></Window>", nullptr, &m_pm));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetName(), L"one");
+  EXPECT_EQ(m_log.Count("second root control dropped"), 1);
 }
 
 TEST_F(BuilderTest, IncludesInsertTheirControlsAndStopAtTheDepthLimit) {

@@ -19,6 +19,7 @@
 
 #include <QImage>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,61 @@ TEST_F(WindowTest, ComboDropBoxPicksAnEntry) {
   EXPECT_FALSE(combo->IsDropped());
 }
 
+TEST_F(WindowTest, TabSelectionSizeAndInitSubscriptions) {
+  auto* tabs = Find<CTabLayoutUI>(L"tabs");
+  int sizes = 0;
+  tabs->GetItemAt(0)->OnSize += [&](CControlUI&) {
+    ++sizes;
+    return true;
+  };
+  ASSERT_TRUE(tabs->SelectItem(0));
+  EXPECT_TRUE(m_wnd.Saw(L"tabselect:tabs"));
+  m_wnd.GetPaintManagerUI().UpdateLayout();
+  EXPECT_EQ(sizes, 1) << "the page got its size when it was shown";
+  m_wnd.ResizeClient(700, 500);
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    m_wnd.GetPaintManagerUI().UpdateLayout();
+    return sizes == 2;
+  }));
+  EXPECT_EQ(tabs->GetPos().right, 690);
+
+  int inits = 0;
+  auto* late = new CControlUI;
+  late->OnInit += [&](CControlUI&) {
+    ++inits;
+    return true;
+  };
+  late->SetName(L"late");
+  static_cast<CContainerUI*>(tabs->GetItemAt(0))->Add(late);
+  EXPECT_EQ(inits, 1);
+  EXPECT_EQ(m_wnd.FindControl(L"late"), late) << "controls added later are found by name";
+}
+
+TEST_F(WindowTest, CursorTurnsToAHandOverALink) {
+  auto* text = Find<CTextUI>(L"txtInfo");
+  auto* widget = static_cast<QWidget*>(m_wnd.GetNativeWidget());
+  const RECT& rc = text->GetPos();
+  bool sawHand = false;
+  for (long x = rc.left; x < rc.right && !sawHand; x += 2) {
+    uitest::MouseMove(m_wnd, POINT{x, rc.top + 6});
+    sawHand = widget->cursor().shape() == Qt::PointingHandCursor;
+  }
+  EXPECT_TRUE(sawHand);
+  uitest::MouseMove(m_wnd, uitest::CenterOf(Find<CEditUI>(L"edtInput")));
+  EXPECT_EQ(widget->cursor().shape(), Qt::IBeamCursor);
+  uitest::MouseMove(m_wnd, uitest::CenterOf(m_wnd.FindControl(L"spacer")));
+  EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WindowTest, ComboRemovedWhileDroppedClosesItsBox) {
+  auto* combo = Find<CComboUI>(L"cmbChoice");
+  ASSERT_TRUE(uitest::Click(combo));
+  HWND box = CWindowWnd::FindWindow(L"ComboWnd");
+  ASSERT_NE(box, nullptr);
+  static_cast<CContainerUI*>(combo->GetParent())->Remove(combo);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindow(box); }));
+}
+
 TEST_F(WindowTest, SnapshotShowsTheSkinColours) {
   testsupport::TempDataDir dir;
   std::string path = (dir.Root() / "window.png").string();
@@ -419,6 +475,10 @@ TEST(WindowLifeTest, ModalRunDisablesTheOwnerAndReturnsTheResult) {
   auto* dialog = new CTestWnd(L"TestSkin.xml", &deleted);
   ASSERT_NE(dialog->Create(owner.GetHWND(), L"dialog", WS_POPUP, 0, 0, 0, 200, 100), nullptr);
   dialog->CenterWindow();
+  RECT ownerRect = owner.GetWindowRect();
+  RECT dialogRect = dialog->GetWindowRect();
+  EXPECT_EQ(dialogRect.left + dialogRect.right, ownerRect.left + ownerRect.right) << "centred over the owner";
+  EXPECT_EQ(dialogRect.top + dialogRect.bottom, ownerRect.top + ownerRect.bottom);
   bool ownerDisabledDuringRun = false;
   QTimer::singleShot(0, [&] {
     ownerDisabledDuringRun = !owner.IsEnabled();
