@@ -11,6 +11,7 @@
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
 #include "CProgressUI.h"
+#include "CResourceStore.h"
 #include "CRichEditUI.h"
 #include "CScrollBarUI.h"
 #include "CSliderUI.h"
@@ -23,10 +24,8 @@
 
 #include <tinyxml2.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 
 namespace {
@@ -39,15 +38,6 @@ std::wstring Attr(const tinyxml2::XMLElement* e, const char* name) {
   return v ? Utf8ToWide(v) : std::wstring();
 }
 
-bool ReadFile(const std::wstring& path, std::string& out) {
-  std::ifstream in(WideToUtf8(path), std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  out = buffer.str();
-  return true;
-}
 
 }  // namespace
 
@@ -94,7 +84,7 @@ CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderC
                                    CPaintManagerUI* manager, CControlUI* parent) {
   std::wstring path = CPaintManagerUI::ResolvePath(skinFile);
   std::string xml;
-  if (!ReadFile(path, xml)) {
+  if (!CResourceStore::Read(skinFile, xml)) {
     Fail("skin " + WideToUtf8(path) + ": cannot be read");
     return nullptr;
   }
@@ -249,7 +239,7 @@ CControlUI* CDialogBuilder::Include(const std::string& source, CContainerUI* par
   }
   std::wstring path = CPaintManagerUI::ResolvePath(Utf8ToWide(source));
   std::string xml;
-  if (!ReadFile(path, xml)) {
+  if (!CResourceStore::Read(Utf8ToWide(source), xml)) {
     UILog(2, "CDialogBuilder::Create", "skin %s: include %s cannot be read", from.c_str(), WideToUtf8(path).c_str());
     return nullptr;
   }

@@ -38,8 +38,6 @@ void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     m_bReadOnly = ToBool(value);
   else if (name == L"maxchar")
     SetMaxChar(static_cast<int>(ToInt(value)));
-  else if (name == L"nativebkcolor")
-    m_dwNativeBkColor = ToColor(value);
   else if (name == L"normalimage")
     m_normalImage = ToImageSpec(value);
   else if (name == L"hotimage")

@@ -35,7 +35,6 @@ protected:
   int m_nMaxChar = 255;
   bool m_bPasswordMode = false;
   bool m_bReadOnly = false;
-  DWORD m_dwNativeBkColor = 0xFFFFFFFF;
   TImageSpec m_normalImage;
   TImageSpec m_hotImage;
   TImageSpec m_focusedImage;

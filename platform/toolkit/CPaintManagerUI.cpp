@@ -2,6 +2,7 @@
 
 #include "CControlUI.h"
 #include "CRenderContext.h"
+#include "CResourceStore.h"
 #include "CWindowWnd.h"
 #include "TextConv.h"
 #include "UILog.h"
@@ -94,6 +95,9 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
     return nullptr;
   std::wstring path = CPaintManagerUI::ResolvePath(name);
   QImage image(QString::fromStdWString(path));
+  std::string packed;
+  if (image.isNull() && CResourceStore::ReadFromArchive(name, packed))
+    image.loadFromData(reinterpret_cast<const uchar*>(packed.data()), static_cast<int>(packed.size()));
   if (image.isNull()) {
     failedImages.insert(name);
     UILog(2, "CPaintManagerUI::GetImageEx", "load failed: %s", WideToUtf8(path).c_str());
