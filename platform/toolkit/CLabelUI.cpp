@@ -16,6 +16,9 @@ void CLabelUI::SetText(const std::wstring& text) {
   if (m_markup)
     m_markup->SetText(text);
   m_iHoverLink = m_iPressedLink = -1;
+  // Without a fixed height the text decides the height.
+  if (m_cxyFixed.cy == 0)
+    NeedParentUpdate();
 }
 
 void CLabelUI::SetTextColor(DWORD argb) {

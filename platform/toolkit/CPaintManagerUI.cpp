@@ -576,6 +576,12 @@ void CPaintManagerUI::KillTimers(CControlUI* control) {
 
 // ---- layout and paint ------------------------------------------------------------------
 
+void CPaintManagerUI::NeedUpdate() {
+  m_bUpdateNeeded = true;
+  if (m_pWindow)
+    m_pWindow->InvalidateRect(RECT{0, 0, m_szClient.cx, m_szClient.cy});
+}
+
 void CPaintManagerUI::Invalidate(const RECT& rc) {
   if (m_pWindow)
     m_pWindow->InvalidateRect(rc);

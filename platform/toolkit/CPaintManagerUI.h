@@ -106,7 +106,8 @@ public:
   bool KillTimer(CControlUI* control, UINT id);
   void KillTimers(CControlUI* control);
 
-  void NeedUpdate() { m_bUpdateNeeded = true; }
+  // Lays the tree out before the next paint, which then covers the whole window.
+  void NeedUpdate();
   bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
   void Invalidate(const RECT& rc);
   SIZE GetClientSize() const { return m_szClient; }

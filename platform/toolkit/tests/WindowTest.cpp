@@ -210,6 +210,10 @@ TEST_F(WindowTest, ListEntriesClickAndSelect) {
   EXPECT_EQ(range.cy, 32 * 40 - 410);
   EXPECT_EQ(list->GetScrollPos().cy, range.cy);
   EXPECT_EQ(list->GetItemAt(31)->GetPos().bottom, 475);
+
+  // The wheel over an entry's label scrolls the list that holds it.
+  uitest::Wheel(m_wnd, uitest::CenterOf(list->GetItemAt(31)), 120);
+  EXPECT_LT(list->GetScrollPos().cy, range.cy);
 }
 
 TEST_F(WindowTest, EditTakesTypedTextWithinItsLimitAndSendsReturn) {
