@@ -5,6 +5,9 @@
 #include "CWindowWnd.h"
 #include "detail/PaintManagerImpl.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <algorithm>
 
 CEditUI::CEditUI() {
@@ -126,6 +129,13 @@ void CEditUI::DoEvent(TEventUI& event) {
           return;
         case VK_END:
           SetCaret(static_cast<int>(m_sText.size()));
+          return;
+        case 'V':
+          if ((event.wKeyState & MK_CONTROL) && !m_bReadOnly) {
+            QString pasted = QGuiApplication::clipboard()->text();
+            if (InsertText(pasted.simplified().toStdWString()))
+              SendNotify(L"textchanged");
+          }
           return;
         default:
           return;

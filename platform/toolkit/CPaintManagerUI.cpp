@@ -437,7 +437,8 @@ bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (!m_pFocus || !m_pFocus->IsActive())
     return false;
   int type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
-  DispatchEvent(m_pFocus, type, m_ptMouse, 0, wParam, lParam, static_cast<wchar_t>(wParam));
+  unsigned keyState = type == UIEVENT_CHAR ? 0 : static_cast<unsigned>(lParam & 0xFFFF);
+  DispatchEvent(m_pFocus, type, m_ptMouse, keyState, wParam, lParam, static_cast<wchar_t>(wParam));
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include "CRenderContext.h"
 #include "detail/PaintManagerImpl.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -156,6 +158,8 @@ void CRichEditUI::DoEvent(TEventUI& event) {
         SetCaret(0);
       } else if (event.wParam == VK_END) {
         SetCaret(GetCharCount());
+      } else if (event.wParam == 'V' && (event.wKeyState & MK_CONTROL) && !m_bReadOnly) {
+        InsertText(QGuiApplication::clipboard()->text().toStdWString());
       }
       return;
     case UIEVENT_BUTTONDOWN:

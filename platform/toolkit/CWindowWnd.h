@@ -5,7 +5,7 @@
 //
 // Message parameters: mouse messages carry client coordinates in lParam (MAKELPARAM) and
 // MK_* key state in wParam; WM_MOUSEWHEEL carries the signed delta in wParam's high word;
-// WM_KEYDOWN/WM_KEYUP a VK_* code; WM_CHAR one character; WM_ACTIVATE WA_ACTIVE or
+// WM_KEYDOWN/WM_KEYUP a VK_* code with MK_SHIFT/MK_CONTROL in lParam; WM_CHAR one character; WM_ACTIVATE WA_ACTIVE or
 // WA_INACTIVE with the handle of the window on the other side (or null) in lParam;
 // WM_SIZE a SIZE_* kind and the client size; WM_PAINT a CRenderContext* in wParam and the
 // dirty RECT* in lParam; WM_TIMER the timer id in wParam.

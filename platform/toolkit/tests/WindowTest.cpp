@@ -17,6 +17,8 @@
 
 #include "TempDataDir.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -211,7 +213,7 @@ TEST_F(WindowTest, ListEntriesClickAndSelect) {
   EXPECT_EQ(list->GetScrollPos().cy, range.cy);
   EXPECT_EQ(list->GetItemAt(31)->GetPos().bottom, 475);
 
-  // The wheel over an entry's label scrolls the list that holds it.
+  // The wheel over an entry scrolls the list that holds it.
   uitest::Wheel(m_wnd, uitest::CenterOf(list->GetItemAt(31)), 120);
   EXPECT_LT(list->GetScrollPos().cy, range.cy);
 }
@@ -229,6 +231,12 @@ TEST_F(WindowTest, EditTakesTypedTextWithinItsLimitAndSendsReturn) {
   uitest::PressKey(m_wnd, VK_RETURN);
   EXPECT_TRUE(m_wnd.Saw(L"return:edtInput"));
   EXPECT_TRUE(m_wnd.Saw(L"textchanged:edtInput"));
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("xyz\n123"));
+  uitest::PressKey(m_wnd, 'V');
+  EXPECT_EQ(edit->GetText(), L"ello 世界 ") << "V without Ctrl pastes nothing";
+  uitest::PressKey(m_wnd, 'V', MK_CONTROL);
+  EXPECT_EQ(edit->GetText(), L"xyello 世界 ") << "pasted at the caret, cut at the limit of 10";
 
   std::vector<int> focusEvents;
   edit->OnEvent += [&](TEventUI& e) {
