@@ -1,18 +1,16 @@
 #include "CWindowWnd.h"
 
 #include "CPaintManagerUI.h"
-#include "CRenderContext.h"
 #include "IMessageTarget.h"
+#include "TextConv.h"
 #include "UILog.h"
 #include "WinApi.h"
 #include "WinMessages.h"
 #include "detail/CHostWidget.h"
 #include "detail/CPostReceiver.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -27,6 +25,12 @@ namespace {
 std::vector<CWindowWnd*>& LiveWindows() {
   static std::vector<CWindowWnd*> windows;
   return windows;
+}
+
+// The offscreen platform (tests) has no stacking order and complains about raising.
+void Raise(QWidget* w) {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    w->raise();
 }
 
 QWidget* WidgetOf(HWND hwnd) {
@@ -125,7 +129,7 @@ void* CWindowWnd::GetNativeWidget() const { return m_impl->widget.data(); }
 HWND CWindowWnd::Create(HWND parent, const std::wstring& caption, DWORD style, DWORD exStyle, int x, int y, int cx,
                         int cy) {
   if (m_impl->hwnd) {
-    UILog(2, "CWindowWnd::Create", "window %s exists already", QString::fromStdWString(GetWindowClassName()).toUtf8().constData());
+    UILog(2, "CWindowWnd::Create", "window %s exists already", WideToUtf8(GetWindowClassName()).c_str());
     return m_impl->hwnd;
   }
   CPaintManagerUI::EnsureApplication();
@@ -159,7 +163,7 @@ HWND CWindowWnd::Create(HWND parent, const std::wstring& caption, DWORD style, D
   LiveWindows().push_back(this);
   if (Dispatch(WM_CREATE, 0, 0) == -1) {
     UILog(3, "CWindowWnd::Create", "window %s refused creation",
-          QString::fromStdWString(GetWindowClassName()).toUtf8().constData());
+          WideToUtf8(GetWindowClassName()).c_str());
     DestroyWindow();
     return nullptr;
   }
@@ -242,7 +246,7 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
     w->setAttribute(Qt::WA_ShowWithoutActivating);
   w->show();
   if (takeFocus && w->isWindow()) {
-    w->raise();
+    Raise(w);
     w->activateWindow();
   }
 }
@@ -342,7 +346,7 @@ void CWindowWnd::BringToFront() {
     return;
   if (w->isMinimized())
     w->showNormal();
-  w->raise();
+  Raise(w);
   w->activateWindow();
 }
 
