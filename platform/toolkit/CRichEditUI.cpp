@@ -29,6 +29,9 @@ void CRichEditUI::SetText(const std::wstring& text) {
   for (wchar_t ch : text) {
     if (!Room())
       break;
+    // Line ends may come as "\r\n"; only the line feed is kept.
+    if (ch < 0x20 && ch != L'\n')
+      continue;
     m_content.push_back(TChar{ch, L""});
   }
   m_nCaret = GetCharCount();

@@ -10,6 +10,7 @@
 #include "detail/CPostReceiver.h"
 
 #include <QEventLoop>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -353,6 +354,16 @@ void CWindowWnd::BringToFront() {
 void CWindowWnd::SetCaption(const std::wstring& caption) {
   if (m_impl->widget)
     m_impl->widget->setWindowTitle(QString::fromStdWString(caption));
+}
+
+bool CWindowWnd::SetIcon(const std::wstring& file) {
+  QIcon icon(QString::fromStdWString(CPaintManagerUI::ResolvePath(file)));
+  if (!m_impl->widget || icon.availableSizes().isEmpty()) {
+    UILog(2, "CWindowWnd::SetIcon", "icon %s does not load", WideToUtf8(file).c_str());
+    return false;
+  }
+  m_impl->widget->setWindowIcon(icon);
+  return true;
 }
 
 std::wstring CWindowWnd::GetCaption() const {

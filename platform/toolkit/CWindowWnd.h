@@ -65,6 +65,8 @@ public:
   RECT GetMonitorWorkArea() const;
   void BringToFront();
   void SetCaption(const std::wstring& caption);
+  // Window icon from a picture file (skin folder or absolute); false when it does not load.
+  bool SetIcon(const std::wstring& file);
   std::wstring GetCaption() const;
   void InvalidateRect(const RECT& rc);
   // Window timers: WM_TIMER with the id in wParam reaches HandleMessage every `elapse` ms.

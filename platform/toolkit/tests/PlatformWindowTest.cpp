@@ -96,6 +96,8 @@ TEST_F(PlatformWindowTest, TrayIconPostsLeftAndRightClicks) {
   CTrayIcon tray;
   EXPECT_FALSE(tray.Create(m_owner.GetHWND(), L"/no/such/icon.png", L"x"));
   ASSERT_TRUE(tray.Create(m_owner.GetHWND(), (m_dir.Root() / "tray.png").wstring(), L"Lumora"));
+  EXPECT_TRUE(m_owner.SetIcon((m_dir.Root() / "tray.png").wstring()));
+  EXPECT_FALSE(m_owner.SetIcon(L"/no/such/icon.png"));
   auto* native = static_cast<QSystemTrayIcon*>(tray.GetNativeIcon());
   emit native->activated(QSystemTrayIcon::Trigger);
   emit native->activated(QSystemTrayIcon::Context);

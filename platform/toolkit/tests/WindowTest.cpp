@@ -273,6 +273,8 @@ TEST_F(WindowTest, RichEditHoldsPicturesAsSingleCharacters) {
   EXPECT_EQ(rich->GetCharAt(3).ch, 0);
   EXPECT_EQ(rich->GetCharAt(3).picture, dir.Root().wstring() + L"/smile.png");
   EXPECT_EQ(rich->GetText(), L"abXc");
+  rich->SetText(L"line1\r\nline2");
+  EXPECT_EQ(rich->GetText(), L"line1\nline2") << "carriage returns are dropped";
   uitest::PressKey(m_wnd, VK_RETURN);
   EXPECT_TRUE(m_wnd.Saw(L"return:redChat"));
   uitest::PumpPending();
