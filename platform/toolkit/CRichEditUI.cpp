@@ -11,6 +11,10 @@
 #include <algorithm>
 
 CRichEditUI::CRichEditUI() {
+  // An input box is visible on its own; skins override these.
+  m_dwBkColor = 0xFFFFFFFF;
+  m_dwBorderColor = 0xFFA0A0A0;
+  m_nBorderSize = 1;
   m_uTextStyle = DT_WORDBREAK;
   m_rcTextPadding = RECT{4, 2, 4, 2};
 }
