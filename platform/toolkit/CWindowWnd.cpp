@@ -406,8 +406,9 @@ void CWindowWnd::SetCursor(Cursor cursor) {
   QWidget* w = m_impl->widget;
   if (!w)
     return;
-  static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::PointingHandCursor, Qt::IBeamCursor,
-                                           Qt::SizeHorCursor, Qt::SizeVerCursor, Qt::WaitCursor};
+  static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,   Qt::PointingHandCursor, Qt::IBeamCursor,
+                                           Qt::SizeHorCursor, Qt::SizeVerCursor,      Qt::SizeFDiagCursor,
+                                           Qt::SizeBDiagCursor, Qt::WaitCursor};
   w->setCursor(shapes[static_cast<int>(cursor)]);
 }
 

@@ -73,7 +73,7 @@ public:
   bool SetTimer(UINT id, UINT elapse);
   bool KillTimer(UINT id);
   // Mouse cursor over the window.
-  enum class Cursor { Arrow, Hand, IBeam, SizeWE, SizeNS, Wait };
+  enum class Cursor { Arrow, Hand, IBeam, SizeWE, SizeNS, SizeNWSE, SizeNESW, Wait };
   void SetCursor(Cursor cursor);
   // Toolkit internals (tests, menus, native children): the window's QWidget.
   void* GetNativeWidget() const;
