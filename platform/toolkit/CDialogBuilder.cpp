@@ -38,7 +38,6 @@ std::wstring Attr(const tinyxml2::XMLElement* e, const char* name) {
   return v ? Utf8ToWide(v) : std::wstring();
 }
 
-
 }  // namespace
 
 struct CDialogBuilder::TContext {
