@@ -19,8 +19,12 @@ void COptionUI::Selected(bool selected, bool notify) {
 }
 
 bool COptionUI::Activate() {
+  CPaintManagerUI* manager = m_pManager;
   if (!CButtonUI::Activate())
     return false;
+  // The click handler may have removed this option.
+  if (manager && manager->WasReaped(this))
+    return true;
   if (!m_sGroup.empty())
     Selected(true);
   else

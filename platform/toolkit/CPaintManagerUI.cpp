@@ -42,7 +42,9 @@ void CManagerObject::timerEvent(QTimerEvent* event) {
   ev.dwTimestamp = GetTickCount();
   ev.wParam = timer.id;
   ev.ptMouse = m_owner.GetMousePos();
+  m_owner.EnterDispatch();
   UIGuard("CPaintManagerUI::OnTimer", [&] { timer.control->Event(ev); });
+  m_owner.LeaveDispatch();
 }
 
 void CManagerObject::customEvent(QEvent* event) {
@@ -213,7 +215,13 @@ void CPaintManagerUI::RenameControl(CControlUI* control, const std::wstring& old
     m_names.emplace(newName, control);
 }
 
+bool CPaintManagerUI::WasReaped(const CControlUI* control) const {
+  return std::find(m_reaped.begin(), m_reaped.end(), control) != m_reaped.end();
+}
+
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
+  if (m_nDispatchDepth > 0)
+    m_reaped.push_back(control);
   if (m_pFocus == control)
     m_pFocus = nullptr;
   if (m_pHot == control)
@@ -263,17 +271,20 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
     }
     return;
   }
+  EnterDispatch();
   bool go = true;
   if (msg.pSender)
     UIGuard("CControlUI::OnNotify", [&] { go = msg.pSender->OnNotify(msg); });
-  if (!go)
-    return;
-  std::vector<INotifyUI*> notifiers = m_notifiers;
+  std::vector<INotifyUI*> notifiers = go ? m_notifiers : std::vector<INotifyUI*>();
   for (INotifyUI* notifier : notifiers) {
+    // A sender removed by an earlier handler must not reach the later ones.
+    if (msg.pSender && WasReaped(msg.pSender))
+      break;
     if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end())
       continue;
     UIGuard("INotifyUI::Notify", [&] { notifier->Notify(msg); });
   }
+  LeaveDispatch();
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* sender, const std::wstring& type, WPARAM wParam, LPARAM lParam,
@@ -354,7 +365,16 @@ void CPaintManagerUI::DispatchEvent(CControlUI* control, int type, POINT pt, uns
   ev.wParam = wParam;
   ev.lParam = lParam;
   ev.chKey = key;
+  EnterDispatch();
   UIGuard("CControlUI::DoEvent", [&] { control->Event(ev); });
+  LeaveDispatch();
+}
+
+void CPaintManagerUI::EnterDispatch() { ++m_nDispatchDepth; }
+
+void CPaintManagerUI::LeaveDispatch() {
+  if (--m_nDispatchDepth == 0)
+    m_reaped.clear();
 }
 
 void CPaintManagerUI::SetHot(CControlUI* control, POINT pt, unsigned keyState) {

@@ -64,6 +64,10 @@ public:
   void RenameControl(CControlUI* control, const std::wstring& oldName, const std::wstring& newName);
   // Forgets a control that goes away: name, focus, hover, capture, timers.
   void ReapObjects(CControlUI* control);
+  // Whether `control` was destroyed by a handler of the event or notification being
+  // delivered. Controls ask after notifying, holding the manager pointer they read before,
+  // so a handler may remove the control that notified. Compares addresses only.
+  bool WasReaped(const CControlUI* control) const;
   CControlUI* FindControl(const std::wstring& name) const;
   CControlUI* FindControl(POINT pt) const;
 
@@ -136,6 +140,9 @@ public:
   Impl& GetImpl() { return *m_impl; }
 
 private:
+  friend class CManagerObject;
+  void EnterDispatch();
+  void LeaveDispatch();
   bool HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
   bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
   void SetHot(CControlUI* control, POINT pt, unsigned keyState);
@@ -166,4 +173,6 @@ private:
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
   bool m_bInLayout = false;
+  int m_nDispatchDepth = 0;
+  std::vector<const CControlUI*> m_reaped;
 };

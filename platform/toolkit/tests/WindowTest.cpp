@@ -218,6 +218,27 @@ TEST_F(WindowTest, ListEntriesClickAndSelect) {
   EXPECT_LT(list->GetScrollPos().cy, range.cy);
 }
 
+TEST_F(WindowTest, HandlersMayRemoveTheControlThatNotified) {
+  auto* list = Find<CListUI>(L"lstItems");
+  list->GetItemAt(1)->OnNotify += [list](TNotifyUI& msg) {
+    if (msg.sType == L"itemclick")
+      list->RemoveAll();
+    return true;
+  };
+  auto* option = Find<COptionUI>(L"optB");
+  option->OnNotify += [option](TNotifyUI& msg) {
+    if (msg.sType == L"click")
+      static_cast<CContainerUI*>(option->GetParent())->Remove(option);
+    return true;
+  };
+  uitest::Click(list->GetItemAt(1));
+  EXPECT_EQ(list->GetCount(), 0);
+  EXPECT_EQ(list->GetCurSel(), -1);
+  uitest::Click(option);
+  EXPECT_EQ(m_wnd.FindControl(L"optB"), nullptr);
+  EXPECT_TRUE(Find<COptionUI>(L"optA")->IsSelected()) << "the removed option selected nothing";
+}
+
 TEST_F(WindowTest, EditTakesTypedTextWithinItsLimitAndSendsReturn) {
   auto* edit = Find<CEditUI>(L"edtInput");
   uitest::Click(edit);
