@@ -17,6 +17,7 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
       if (!IsEnabled() || !m_pOwner)
         return;
       CPaintManagerUI* manager = m_pManager;
+      CPaintManagerUI::CDispatchScope scope(manager);
       SendNotify(L"itemclick");
       // The click handler may have removed this entry or emptied the list.
       if ((manager && manager->WasReaped(this)) || !m_pOwner || GetIndex() < 0)

@@ -68,6 +68,24 @@ public:
   // delivered. Controls ask after notifying, holding the manager pointer they read before,
   // so a handler may remove the control that notified. Compares addresses only.
   bool WasReaped(const CControlUI* control) const;
+  // Keeps the record of removed controls for its lifetime, so code that notifies several
+  // times can still ask WasReaped after the last handler returned.
+  class CDispatchScope {
+  public:
+    explicit CDispatchScope(CPaintManagerUI* manager) : m_manager(manager) {
+      if (m_manager)
+        m_manager->EnterDispatch();
+    }
+    ~CDispatchScope() {
+      if (m_manager)
+        m_manager->LeaveDispatch();
+    }
+    CDispatchScope(const CDispatchScope&) = delete;
+    CDispatchScope& operator=(const CDispatchScope&) = delete;
+
+  private:
+    CPaintManagerUI* m_manager;
+  };
   CControlUI* FindControl(const std::wstring& name) const;
   CControlUI* FindControl(POINT pt) const;
 
