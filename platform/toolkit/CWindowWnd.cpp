@@ -162,9 +162,8 @@ HWND CWindowWnd::Create(HWND parent, const std::wstring& caption, DWORD style, D
   m_impl->receiver = new CPostReceiver(*this);
   m_impl->hwnd = RegisterMessageTarget(m_impl.get());
   LiveWindows().push_back(this);
+  // A window that refuses creation has said why (the skin loader logs its failure).
   if (Dispatch(WM_CREATE, 0, 0) == -1) {
-    UILog(3, "CWindowWnd::Create", "window %s refused creation",
-          WideToUtf8(GetWindowClassName()).c_str());
     DestroyWindow();
     return nullptr;
   }

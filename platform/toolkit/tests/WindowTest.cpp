@@ -532,6 +532,7 @@ TEST(WindowLifeTest, MissingSkinFailsCreationWithOneLogLine) {
   toolkittest::CLogCatcher log;
   CTestWnd wnd(L"DoesNotExist.xml");
   EXPECT_EQ(wnd.Create(nullptr, L"", UI_WNDSTYLE_FRAME, 0), nullptr);
+  ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Count("DoesNotExist.xml"), 1);
   EXPECT_FALSE(wnd.IsVisible());
 }
