@@ -20,6 +20,7 @@ public:
   int GetCaret() const { return m_nCaret; }
   void SetCaret(int position);
 
+  bool IsTabStop() const override { return IsActive() && IsKeyboardEnabled(); }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void DoEvent(TEventUI& event) override;
   void PaintStatusImage(CRenderContext& rc) override;

@@ -453,7 +453,27 @@ void CPaintManagerUI::SetCursor(int shape) {
     m_pWindow->SetCursor(static_cast<CWindowWnd::Cursor>(shape));
 }
 
+bool CPaintManagerUI::MoveFocus(bool backwards) {
+  if (!m_pRoot)
+    return false;
+  std::vector<CControlUI*> stops;
+  m_pRoot->ForEach([&](CControlUI* c) {
+    if (c->IsTabStop())
+      stops.push_back(c);
+  });
+  if (stops.empty())
+    return false;
+  auto at = std::find(stops.begin(), stops.end(), m_pFocus);
+  size_t index = at == stops.end() ? (backwards ? stops.size() - 1 : 0)
+                 : backwards         ? (at - stops.begin() + stops.size() - 1) % stops.size()
+                                     : (at - stops.begin() + 1) % stops.size();
+  SetFocus(stops[index]);
+  return true;
+}
+
 bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_KEYDOWN && wParam == VK_TAB)
+    return MoveFocus((lParam & MK_SHIFT) != 0);
   if (!m_pFocus || !m_pFocus->IsActive())
     return false;
   int type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;

@@ -163,6 +163,8 @@ private:
   void LeaveDispatch();
   bool HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
   bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // Tab and Shift+Tab: the next or previous tab stop gets the focus.
+  bool MoveFocus(bool backwards);
   void SetHot(CControlUI* control, POINT pt, unsigned keyState);
   void DispatchEvent(CControlUI* control, int type, POINT pt, unsigned keyState, WPARAM wParam = 0,
                      LPARAM lParam = 0, wchar_t key = 0);

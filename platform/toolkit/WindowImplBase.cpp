@@ -119,6 +119,11 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   if (uMsg == WM_LBUTTONDOWN && BeginSystemDrag(pt))
     return 0;
+  if (uMsg == WM_LBUTTONDBLCLK && m_pm.IsCaptionPoint(pt) && m_pm.GetSizeBox().left > 0) {
+    // A double click on the caption of a resizable window toggles maximised.
+    Dispatch(WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
+    return 0;
+  }
   LRESULT result = 0;
   bool handled = m_pm.MessageHandler(uMsg, wParam, lParam, result);
   if (uMsg == WM_MOUSEMOVE)

@@ -187,6 +187,14 @@ void CHostWidget::closeEvent(QCloseEvent* event) {
 }
 
 bool CHostWidget::event(QEvent* event) {
+  // Tab belongs to the window's controls, not to Qt's widget focus chain.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      Send(WM_KEYDOWN, VK_TAB, static_cast<LPARAM>(KeyState(Qt::NoButton, key->modifiers())));
+      return true;
+    }
+  }
   if (event->type() == QEvent::ToolTip && m_owner && m_owner->GetPaintManager()) {
     auto* help = static_cast<QHelpEvent*>(event);
     CControlUI* control = m_owner->GetPaintManager()->FindControl(POINT{help->pos().x(), help->pos().y()});

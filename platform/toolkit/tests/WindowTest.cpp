@@ -267,6 +267,11 @@ TEST_F(WindowTest, EditTakesTypedTextWithinItsLimitAndSendsReturn) {
   };
   uitest::Click(Find<CEditUI>(L"edtPassword"));
   EXPECT_EQ(focusEvents, std::vector<int>{20});
+  uitest::PressKey(m_wnd, VK_TAB);
+  EXPECT_TRUE(Find<CRichEditUI>(L"redChat")->IsFocused()) << "Tab goes to the next input box";
+  uitest::PressKey(m_wnd, VK_TAB, MK_SHIFT);
+  uitest::PressKey(m_wnd, VK_TAB, MK_SHIFT);
+  EXPECT_TRUE(edit->IsFocused()) << "Shift+Tab goes back";
   EXPECT_TRUE(m_wnd.Saw(L"killfocus:edtInput"));
   EXPECT_TRUE(m_wnd.Saw(L"setfocus:edtPassword"));
 }
