@@ -11,6 +11,18 @@ bool Contains(const RECT& rc, POINT pt) { return pt.x >= rc.left && pt.x < rc.ri
 
 CComboUI::CComboUI() { m_dwBorderColor = 0xFFA0A0A0, m_nBorderSize = 1, m_dwBkColor = 0xFFFFFFFF; }
 
+CComboUI::~CComboUI() {
+  // The drop box may outlive the combo by a few events; it must not call back.
+  if (m_pDropWnd)
+    m_pDropWnd->ForgetOwner();
+}
+
+void CComboUI::DropClosed() {
+  m_pDropWnd = nullptr;
+  m_bDropped = false;
+  Invalidate();
+}
+
 int CComboUI::AddString(const std::wstring& text) {
   auto* item = new CListLabelElementUI;
   item->SetText(text);
@@ -39,7 +51,8 @@ bool CComboUI::SelectItem(int index, bool notify) {
 bool CComboUI::Activate() {
   if (m_bDropped || !IsActive() || !m_pManager || !m_pManager->GetWindow())
     return false;
-  if (!CComboWnd::Open(this))
+  m_pDropWnd = CComboWnd::Open(this);
+  if (!m_pDropWnd)
     return false;
   m_bDropped = true;
   Invalidate();

@@ -5,9 +5,12 @@
 #include "CContainerUI.h"
 #include "IListOwnerUI.h"
 
+class CComboWnd;
+
 class CComboUI : public CContainerUI, public IListOwnerUI {
 public:
   CComboUI();
+  ~CComboUI() override;
   std::wstring GetClass() const override { return L"Combo"; }
 
   // Appends a text entry; returns its index.
@@ -36,7 +39,7 @@ public:
 
 private:
   friend class CComboWnd;
-  void DropClosed() { m_bDropped = false; Invalidate(); }
+  void DropClosed();
 
   int m_iCurSel = -1;
   SIZE m_szDropBox{0, 150};
@@ -50,4 +53,5 @@ private:
   TImageSpec m_pushedImage;
   bool m_bHot = false;
   bool m_bDropped = false;
+  CComboWnd* m_pDropWnd = nullptr;
 };

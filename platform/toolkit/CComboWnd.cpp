@@ -12,7 +12,6 @@ CComboWnd* CComboWnd::Open(CComboUI* owner) {
   if (!host)
     return nullptr;
   auto* wnd = new CComboWnd(owner);
-  wnd->m_ownerWindow = host->GetHWND();
   const RECT& pos = owner->GetPos();
   POINT topLeft = host->ClientToScreen(POINT{pos.left, pos.bottom});
   SIZE box = owner->GetDropBoxSize();
@@ -35,12 +34,12 @@ LRESULT CComboWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     list->SetBorderColor(0xFFA0A0A0);
     list->SetBorderSize(1);
     list->ApplyAttributeList(L"itemhotbkcolor=\"#FFE5F1FB\" itemselectedbkcolor=\"#FFCCE4F7\"");
-    for (int i = 0; i < m_pOwner->GetCount(); ++i) {
+    for (int i = 0; m_pOwner && i < m_pOwner->GetCount(); ++i) {
       auto* entry = new CListLabelElementUI;
       entry->SetText(m_pOwner->GetItemAt(i)->GetText());
       list->Add(entry);
     }
-    list->SelectItem(m_pOwner->GetCurSel(), false);
+    list->SelectItem(m_pOwner ? m_pOwner->GetCurSel() : -1, false);
     m_pm.AttachDialog(list);
     m_pm.AddNotifier(this);
     RECT rc = GetClientRect();
@@ -66,14 +65,18 @@ void CComboWnd::Notify(TNotifyUI& msg) {
     return;
   auto* list = dynamic_cast<CListUI*>(m_pm.GetRoot());
   int index = list ? list->GetItemIndex(msg.pSender) : -1;
-  // The combo may be gone with its window; the handle tells.
-  if (IsWindow(m_ownerWindow) && index >= 0)
+  if (m_pOwner && index >= 0)
     m_pOwner->SelectItem(index);
   Close(IDOK);
 }
 
+void CComboWnd::ForgetOwner() {
+  m_pOwner = nullptr;
+  Close(IDCANCEL);
+}
+
 void CComboWnd::OnFinalMessage(HWND) {
-  if (IsWindow(m_ownerWindow))
+  if (m_pOwner)
     m_pOwner->DropClosed();
   delete this;
 }

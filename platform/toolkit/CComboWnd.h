@@ -15,6 +15,8 @@ public:
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   CPaintManagerUI* GetPaintManager() override { return &m_pm; }
   void Notify(TNotifyUI& msg) override;
+  // The combo is going away: picks and closing no longer reach it.
+  void ForgetOwner();
 
 protected:
   void OnFinalMessage(HWND hwnd) override;
@@ -23,6 +25,5 @@ private:
   explicit CComboWnd(CComboUI* owner) : m_pOwner(owner) {}
 
   CComboUI* m_pOwner;
-  HWND m_ownerWindow = nullptr;
   CPaintManagerUI m_pm;
 };

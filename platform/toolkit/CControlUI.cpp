@@ -229,9 +229,8 @@ void CControlUI::Invalidate() {
 void CControlUI::NeedUpdate() {
   // Ancestors are marked too, so a layout pass that finds an unchanged rectangle still
   // descends to the control that asked.
-  for (CControlUI* c = this; c && !c->m_bUpdateNeeded; c = c->m_pParent)
+  for (CControlUI* c = this; c; c = c->m_pParent)
     c->m_bUpdateNeeded = true;
-  m_bUpdateNeeded = true;
   Invalidate();
   if (m_pManager)
     m_pManager->NeedUpdate();

@@ -89,6 +89,8 @@ public:
   void SetFocus();
   // Enabled and visible: the control may act on input.
   bool IsActive() const { return IsVisible() && IsEnabled(); }
+  // Whether the Tab key stops here (input boxes do).
+  virtual bool IsTabStop() const { return false; }
 
   virtual void SetAttribute(const std::wstring& name, const std::wstring& value);
   // `name="value" ...`, as in default attribute lists.

@@ -11,6 +11,7 @@
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
 #include "CProgressUI.h"
+#include "CResourceStore.h"
 #include "CRichEditUI.h"
 #include "CScrollBarUI.h"
 #include "CSliderUI.h"
@@ -23,10 +24,8 @@
 
 #include <tinyxml2.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 
 namespace {
@@ -37,16 +36,6 @@ constexpr int kMaxNesting = 256;
 std::wstring Attr(const tinyxml2::XMLElement* e, const char* name) {
   const char* v = e->Attribute(name);
   return v ? Utf8ToWide(v) : std::wstring();
-}
-
-bool ReadFile(const std::wstring& path, std::string& out) {
-  std::ifstream in(WideToUtf8(path), std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  out = buffer.str();
-  return true;
 }
 
 }  // namespace
@@ -94,7 +83,7 @@ CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderC
                                    CPaintManagerUI* manager, CControlUI* parent) {
   std::wstring path = CPaintManagerUI::ResolvePath(skinFile);
   std::string xml;
-  if (!ReadFile(path, xml)) {
+  if (!CResourceStore::Read(skinFile, xml)) {
     Fail("skin " + WideToUtf8(path) + ": cannot be read");
     return nullptr;
   }
@@ -166,38 +155,37 @@ public:
   // the first control built at this level.
   CControlUI* Walk(const tinyxml2::XMLElement* first, CContainerUI* parent, int nesting) {
     CControlUI* firstBuilt = nullptr;
+    // Without a parent nobody would own a second root: it is dropped with a log line.
+    auto take = [&](CControlUI* built, const tinyxml2::XMLElement* e) {
+      if (!built)
+        return;
+      if (!firstBuilt) {
+        firstBuilt = built;
+        return;
+      }
+      if (!parent) {
+        UILog(2, "CDialogBuilder::Create", "skin %s line %d: second root control dropped", m_source.c_str(),
+              e->GetLineNum());
+        delete built;
+      }
+    };
     for (const tinyxml2::XMLElement* e = first; e; e = e->NextSiblingElement()) {
       std::string name = e->Name();
       if (name == "Window") {
         ApplyWindow(e);
-        CControlUI* built = Walk(e->FirstChildElement(), parent, nesting);
-        firstBuilt = firstBuilt ? firstBuilt : built;
-        continue;
-      }
-      if (name == "Font") {
+        take(Walk(e->FirstChildElement(), parent, nesting), e);
+      } else if (name == "Font") {
         ApplyFont(e);
-        continue;
-      }
-      if (name == "Default") {
+      } else if (name == "Default") {
         if (m_manager)
           m_manager->AddDefaultAttributeList(Attr(e, "name"), Attr(e, "value"));
-        continue;
-      }
-      if (name == "Include") {
+      } else if (name == "Include") {
         int count = std::max(1, std::min(e->IntAttribute("count", 1), 100));
-        for (int i = 0; i < count; ++i) {
-          CControlUI* built = m_include(e->Attribute("source") ? e->Attribute("source") : "", parent);
-          firstBuilt = firstBuilt ? firstBuilt : built;
-        }
-        if (!parent && firstBuilt)
-          break;
-        continue;
+        for (int i = 0; i < count; ++i)
+          take(m_include(e->Attribute("source") ? e->Attribute("source") : "", parent), e);
+      } else {
+        take(BuildControl(e, parent, nesting), e);
       }
-      CControlUI* built = BuildControl(e, parent, nesting);
-      firstBuilt = firstBuilt ? firstBuilt : built;
-      // Without a parent only one root can be kept.
-      if (!parent && built)
-        break;
     }
     return firstBuilt;
   }
@@ -250,7 +238,7 @@ CControlUI* CDialogBuilder::Include(const std::string& source, CContainerUI* par
   }
   std::wstring path = CPaintManagerUI::ResolvePath(Utf8ToWide(source));
   std::string xml;
-  if (!ReadFile(path, xml)) {
+  if (!CResourceStore::Read(Utf8ToWide(source), xml)) {
     UILog(2, "CDialogBuilder::Create", "skin %s: include %s cannot be read", from.c_str(), WideToUtf8(path).c_str());
     return nullptr;
   }

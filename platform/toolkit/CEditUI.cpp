@@ -2,11 +2,19 @@
 
 #include "CPaintManagerUI.h"
 #include "CRenderContext.h"
+#include "CWindowWnd.h"
 #include "detail/PaintManagerImpl.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <algorithm>
 
 CEditUI::CEditUI() {
+  // An input box is visible on its own; skins override these.
+  m_dwBkColor = 0xFFFFFFFF;
+  m_dwBorderColor = 0xFFA0A0A0;
+  m_nBorderSize = 1;
   m_uTextStyle = DT_SINGLELINE | DT_VCENTER;
   m_rcTextPadding = RECT{4, 2, 4, 2};
 }
@@ -37,8 +45,6 @@ void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     m_bReadOnly = ToBool(value);
   else if (name == L"maxchar")
     SetMaxChar(static_cast<int>(ToInt(value)));
-  else if (name == L"nativebkcolor")
-    m_dwNativeBkColor = ToColor(value);
   else if (name == L"normalimage")
     m_normalImage = ToImageSpec(value);
   else if (name == L"hotimage")
@@ -128,6 +134,13 @@ void CEditUI::DoEvent(TEventUI& event) {
         case VK_END:
           SetCaret(static_cast<int>(m_sText.size()));
           return;
+        case 'V':
+          if ((event.wKeyState & MK_CONTROL) && !m_bReadOnly) {
+            QString pasted = QGuiApplication::clipboard()->text();
+            if (InsertText(pasted.simplified().toStdWString()))
+              SendNotify(L"textchanged");
+          }
+          return;
         default:
           return;
       }
@@ -136,6 +149,10 @@ void CEditUI::DoEvent(TEventUI& event) {
       SetCaret(CaretFromPoint(event.ptMouse));
       return;
     case UIEVENT_BUTTONUP:
+      return;
+    case UIEVENT_SETCURSOR:
+      if (m_pManager)
+        m_pManager->SetCursor(static_cast<int>(CWindowWnd::Cursor::IBeam));
       return;
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:

@@ -20,6 +20,7 @@ public:
   int GetCaret() const { return m_nCaret; }
   void SetCaret(int position);
 
+  bool IsTabStop() const override { return IsActive() && IsKeyboardEnabled(); }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void DoEvent(TEventUI& event) override;
   void PaintStatusImage(CRenderContext& rc) override;
@@ -35,7 +36,6 @@ protected:
   int m_nMaxChar = 255;
   bool m_bPasswordMode = false;
   bool m_bReadOnly = false;
-  DWORD m_dwNativeBkColor = 0xFFFFFFFF;
   TImageSpec m_normalImage;
   TImageSpec m_hotImage;
   TImageSpec m_focusedImage;

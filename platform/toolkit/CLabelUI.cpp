@@ -3,6 +3,7 @@
 #include "CMarkupText.h"
 #include "CPaintManagerUI.h"
 #include "CRenderContext.h"
+#include "CWindowWnd.h"
 #include "detail/PaintManagerImpl.h"
 
 CLabelUI::CLabelUI() = default;
@@ -15,6 +16,9 @@ void CLabelUI::SetText(const std::wstring& text) {
   if (m_markup)
     m_markup->SetText(text);
   m_iHoverLink = m_iPressedLink = -1;
+  // Without a fixed height the text decides the height.
+  if (m_cxyFixed.cy == 0)
+    NeedParentUpdate();
 }
 
 void CLabelUI::SetTextColor(DWORD argb) {
@@ -142,23 +146,31 @@ void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value)
   }
 }
 
-int CLabelUI::LinkAt(POINT pt) {
-  if (!m_bShowHtml || !m_markup || m_markup->GetLinks().empty())
-    return -1;
-  RECT rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-          m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-  SIZE size = Markup().Layout(m_pManager, static_cast<int>(rc.right - rc.left), m_iFont, IsMultiLine());
-  long top = rc.top;
+RECT CLabelUI::TextBox() const {
+  return RECT{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+              m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+}
+
+POINT CLabelUI::LayoutMarkup() {
+  RECT box = TextBox();
+  SIZE size = Markup().Layout(m_pManager, static_cast<int>(box.right - box.left), m_iFont, IsMultiLine());
+  POINT origin{box.left, box.top};
   if (m_uTextStyle & DT_VCENTER)
-    top += (rc.bottom - rc.top - size.cy) / 2;
+    origin.y += (box.bottom - box.top - size.cy) / 2;
   else if (m_uTextStyle & DT_BOTTOM)
-    top = rc.bottom - size.cy;
-  long left = rc.left;
+    origin.y = box.bottom - size.cy;
   if (m_uTextStyle & DT_CENTER)
-    left += (rc.right - rc.left - size.cx) / 2;
+    origin.x += (box.right - box.left - size.cx) / 2;
   else if (m_uTextStyle & DT_RIGHT)
-    left = rc.right - size.cx;
-  return m_markup->HitTestLink(POINT{pt.x - left, pt.y - top});
+    origin.x = box.right - size.cx;
+  return origin;
+}
+
+int CLabelUI::LinkAt(POINT pt) {
+  if (!m_bShowHtml || !m_pManager || Markup().GetLinks().empty())
+    return -1;
+  POINT origin = LayoutMarkup();
+  return m_markup->HitTestLink(POINT{pt.x - origin.x, pt.y - origin.y});
 }
 
 void CLabelUI::DoEvent(TEventUI& event) {
@@ -172,6 +184,10 @@ void CLabelUI::DoEvent(TEventUI& event) {
       }
       return;
     }
+    case UIEVENT_SETCURSOR:
+      if (m_iHoverLink >= 0 && m_pManager)
+        m_pManager->SetCursor(static_cast<int>(CWindowWnd::Cursor::Hand));
+      return;
     case UIEVENT_BUTTONDOWN:
       m_iPressedLink = LinkAt(event.ptMouse);
       if (m_iPressedLink >= 0)
@@ -207,27 +223,15 @@ DWORD CLabelUI::CurrentTextColor() const {
 void CLabelUI::PaintText(CRenderContext& rc) {
   if (m_sText.empty())
     return;
-  RECT box{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-           m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+  RECT box = TextBox();
   if (!m_bShowHtml) {
     rc.DrawText(m_sText, box, CurrentTextColor(), m_iFont, m_uTextStyle);
     return;
   }
-  CMarkupText& markup = Markup();
-  SIZE size = markup.Layout(m_pManager, static_cast<int>(box.right - box.left), m_iFont, IsMultiLine());
-  long top = box.top;
-  if (m_uTextStyle & DT_VCENTER)
-    top += (box.bottom - box.top - size.cy) / 2;
-  else if (m_uTextStyle & DT_BOTTOM)
-    top = box.bottom - size.cy;
-  long left = box.left;
-  if (m_uTextStyle & DT_CENTER)
-    left += (box.right - box.left - size.cx) / 2;
-  else if (m_uTextStyle & DT_RIGHT)
-    left = box.right - size.cx;
+  POINT origin = LayoutMarkup();
   DWORD link = m_dwLinkColor ? m_dwLinkColor : (m_pManager ? m_pManager->GetDefaultLinkColor() : 0xFF0000FF);
   DWORD hover = m_dwLinkHoverColor ? m_dwLinkHoverColor : (m_pManager ? m_pManager->GetDefaultLinkHoverColor() : link);
   rc.PushClip(box);
-  markup.Paint(rc, POINT{left, top}, CurrentTextColor(), link, hover, m_iHoverLink);
+  m_markup->Paint(rc, origin, CurrentTextColor(), link, hover, m_iHoverLink);
   rc.PopClip();
 }

@@ -44,6 +44,9 @@ protected:
   virtual DWORD CurrentTextColor() const;
   CMarkupText& Markup();
   int LinkAt(POINT pt);
+  RECT TextBox() const;
+  // Lays the markup out in the text box; returns where its top-left corner goes.
+  POINT LayoutMarkup();
 
   DWORD m_dwTextColor = 0;
   DWORD m_dwDisabledTextColor = 0;

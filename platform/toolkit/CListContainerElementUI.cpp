@@ -13,13 +13,18 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_RBUTTONDOWN:
+    {
       if (!IsEnabled() || !m_pOwner)
         return;
+      CPaintManagerUI* manager = m_pManager;
+      CPaintManagerUI::CDispatchScope scope(manager);
       SendNotify(L"itemclick");
-      // The click handler may have emptied the list; only a listed entry is selected.
-      if (m_pOwner && GetIndex() >= 0)
-        m_pOwner->SelectItem(GetIndex());
+      // The click handler may have removed this entry or emptied the list.
+      if ((manager && manager->WasReaped(this)) || !m_pOwner || GetIndex() < 0)
+        return;
+      m_pOwner->SelectItem(GetIndex());
       return;
+    }
     case UIEVENT_BUTTONUP:
       return;
     case UIEVENT_MOUSEENTER:

@@ -6,6 +6,7 @@
 #include "detail/PaintManagerImpl.h"
 
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cwctype>
@@ -51,6 +52,8 @@ struct CMarkupText::TLayout {
     QString text;
     QRect rect;
     int baseline;
+    // Shaped once, drawn many times: repaints skip the text shaping.
+    QStaticText shaped;
   };
   CPaintManagerUI* manager = nullptr;
   int width = 0;
@@ -247,7 +250,8 @@ SIZE CMarkupText::Layout(CPaintManagerUI* manager, int width, int defaultFont, b
           break;
         if (wrapping && x > 0 && x + info->width > width)
           finishLine(false);
-        line.push_back(SPending{TLayout::TFrag{t, QString(), QRect(x, 0, info->width, info->height), 0}, info->height, 0});
+        line.push_back(
+            SPending{TLayout::TFrag{t, QString(), QRect(x, 0, info->width, info->height), 0, QStaticText()}, info->height, 0});
         x += info->width;
         break;
       }
@@ -282,8 +286,11 @@ SIZE CMarkupText::Layout(CPaintManagerUI* manager, int width, int defaultFont, b
             }
             advance = f.metrics.horizontalAdvance(rest.left(take));
           }
-          line.push_back(SPending{TLayout::TFrag{t, rest.left(take), QRect(x, 0, advance, f.metrics.height()), 0},
-                                  f.metrics.ascent(), f.metrics.descent()});
+          TLayout::TFrag frag{t, rest.left(take), QRect(x, 0, advance, f.metrics.height()), 0, QStaticText()};
+          frag.shaped.setText(frag.text);
+          frag.shaped.setTextFormat(Qt::PlainText);
+          frag.shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+          line.push_back(SPending{std::move(frag), f.metrics.ascent(), f.metrics.descent()});
           x += advance;
           rest = rest.mid(take);
           if (!rest.isEmpty())
@@ -318,7 +325,7 @@ void CMarkupText::Paint(CRenderContext& rc, POINT origin, DWORD textColor, DWORD
     const TQtFont& f = impl.Font(*m_layout->manager, token.font >= 0 ? token.font : m_layout->font, token.style);
     painter.setFont(f.font);
     painter.setPen(QColor::fromRgba(color));
-    painter.drawText(QPoint(r.left(), frag.baseline + origin.y), frag.text);
+    painter.drawStaticText(QPoint(r.left(), r.top()), frag.shaped);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "CMenuWnd.h"
 
 #include "CPaintManagerUI.h"
+#include "CResourceStore.h"
 #include "TextConv.h"
 #include "UILog.h"
 #include "WinApi.h"
@@ -12,8 +13,6 @@
 
 #include <tinyxml2.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -69,14 +68,12 @@ CMenuWnd::~CMenuWnd() {
 CMenuWnd* CMenuWnd::Show(HWND owner, const std::wstring& xmlFile, POINT screenPoint, Anchor anchor) {
   CPaintManagerUI::EnsureApplication();
   std::wstring path = CPaintManagerUI::ResolvePath(xmlFile);
-  std::ifstream in(WideToUtf8(path), std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
+  std::string xml;
+  bool read = CResourceStore::Read(xmlFile, xml);
   tinyxml2::XMLDocument doc;
-  std::string xml = buffer.str();
-  if (!in || doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS || !doc.FirstChildElement("Menu")) {
+  if (!read || doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS || !doc.FirstChildElement("Menu")) {
     UILog(3, "CMenuWnd::Show", "menu %s: %s (line %d)", WideToUtf8(path).c_str(),
-          in ? (doc.ErrorStr() ? doc.ErrorStr() : "no Menu element") : "cannot be read", doc.ErrorLineNum());
+          read ? (doc.ErrorStr() ? doc.ErrorStr() : "no Menu element") : "cannot be read", doc.ErrorLineNum());
     return nullptr;
   }
   auto* wnd = new CMenuWnd(owner);

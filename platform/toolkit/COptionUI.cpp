@@ -2,16 +2,28 @@
 
 #include "CPaintManagerUI.h"
 
+#include <vector>
+
 void COptionUI::Selected(bool selected, bool notify) {
   if (m_bSelected == selected)
     return;
   m_bSelected = selected;
-  if (selected && !m_sGroup.empty() && m_pManager && m_pManager->GetRoot()) {
-    m_pManager->GetRoot()->ForEach([this, notify](CControlUI* c) {
+  CPaintManagerUI* manager = m_pManager;
+  CPaintManagerUI::CDispatchScope scope(manager);
+  if (selected && !m_sGroup.empty() && manager && manager->GetRoot()) {
+    // Collected first: the notified handlers may change the tree.
+    std::vector<COptionUI*> others;
+    manager->GetRoot()->ForEach([&](CControlUI* c) {
       auto* other = dynamic_cast<COptionUI*>(c);
       if (other && other != this && other->m_sGroup == m_sGroup && other->m_bSelected)
-        other->Selected(false, notify);
+        others.push_back(other);
     });
+    for (COptionUI* other : others) {
+      if (manager->WasReaped(this))
+        return;
+      if (!manager->WasReaped(other))
+        other->Selected(false, notify);
+    }
   }
   Invalidate();
   if (notify)
@@ -19,8 +31,13 @@ void COptionUI::Selected(bool selected, bool notify) {
 }
 
 bool COptionUI::Activate() {
+  CPaintManagerUI* manager = m_pManager;
+  CPaintManagerUI::CDispatchScope scope(manager);
   if (!CButtonUI::Activate())
     return false;
+  // The click handler may have removed this option.
+  if (manager && manager->WasReaped(this))
+    return true;
   if (!m_sGroup.empty())
     Selected(true);
   else

@@ -2,6 +2,7 @@
 
 #include "CControlUI.h"
 #include "CRenderContext.h"
+#include "CResourceStore.h"
 #include "CWindowWnd.h"
 #include "TextConv.h"
 #include "UILog.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QScreen>
 
 #include <algorithm>
 #include <mutex>
@@ -40,7 +42,9 @@ void CManagerObject::timerEvent(QTimerEvent* event) {
   ev.dwTimestamp = GetTickCount();
   ev.wParam = timer.id;
   ev.ptMouse = m_owner.GetMousePos();
+  m_owner.EnterDispatch();
   UIGuard("CPaintManagerUI::OnTimer", [&] { timer.control->Event(ev); });
+  m_owner.LeaveDispatch();
 }
 
 void CManagerObject::customEvent(QEvent* event) {
@@ -93,6 +97,9 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
     return nullptr;
   std::wstring path = CPaintManagerUI::ResolvePath(name);
   QImage image(QString::fromStdWString(path));
+  std::string packed;
+  if (image.isNull() && CResourceStore::ReadFromArchive(name, packed))
+    image.loadFromData(reinterpret_cast<const uchar*>(packed.data()), static_cast<int>(packed.size()));
   if (image.isNull()) {
     failedImages.insert(name);
     UILog(2, "CPaintManagerUI::GetImageEx", "load failed: %s", WideToUtf8(path).c_str());
@@ -131,6 +138,15 @@ void PostQuitMessage(int exitCode) {
 POINT GetCursorPos() {
   QPoint p = QCursor::pos();
   return POINT{p.x(), p.y()};
+}
+
+RECT GetDesktopRect() {
+  CPaintManagerUI::EnsureApplication();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen)
+    return RECT{0, 0, 1024, 768};
+  QRect g = screen->geometry();
+  return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
 void CPaintManagerUI::SetResourcePath(const std::wstring& path) {
@@ -199,7 +215,13 @@ void CPaintManagerUI::RenameControl(CControlUI* control, const std::wstring& old
     m_names.emplace(newName, control);
 }
 
+bool CPaintManagerUI::WasReaped(const CControlUI* control) const {
+  return std::find(m_reaped.begin(), m_reaped.end(), control) != m_reaped.end();
+}
+
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
+  if (m_nDispatchDepth > 0)
+    m_reaped.push_back(control);
   if (m_pFocus == control)
     m_pFocus = nullptr;
   if (m_pHot == control)
@@ -249,17 +271,20 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
     }
     return;
   }
+  EnterDispatch();
   bool go = true;
   if (msg.pSender)
     UIGuard("CControlUI::OnNotify", [&] { go = msg.pSender->OnNotify(msg); });
-  if (!go)
-    return;
-  std::vector<INotifyUI*> notifiers = m_notifiers;
+  std::vector<INotifyUI*> notifiers = go ? m_notifiers : std::vector<INotifyUI*>();
   for (INotifyUI* notifier : notifiers) {
+    // A sender removed by an earlier handler must not reach the later ones.
+    if (msg.pSender && WasReaped(msg.pSender))
+      break;
     if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end())
       continue;
     UIGuard("INotifyUI::Notify", [&] { notifier->Notify(msg); });
   }
+  LeaveDispatch();
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* sender, const std::wstring& type, WPARAM wParam, LPARAM lParam,
@@ -340,7 +365,16 @@ void CPaintManagerUI::DispatchEvent(CControlUI* control, int type, POINT pt, uns
   ev.wParam = wParam;
   ev.lParam = lParam;
   ev.chKey = key;
+  EnterDispatch();
   UIGuard("CControlUI::DoEvent", [&] { control->Event(ev); });
+  LeaveDispatch();
+}
+
+void CPaintManagerUI::EnterDispatch() { ++m_nDispatchDepth; }
+
+void CPaintManagerUI::LeaveDispatch() {
+  if (--m_nDispatchDepth == 0)
+    m_reaped.clear();
 }
 
 void CPaintManagerUI::SetHot(CControlUI* control, POINT pt, unsigned keyState) {
@@ -372,10 +406,11 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return true;
       }
       SetHot(hit, pt, keys);
-      if (m_pHot) {
+      if (m_pHot)
         DispatchEvent(m_pHot, UIEVENT_MOUSEMOVE, pt, keys);
+      SetCursor(static_cast<int>(CWindowWnd::Cursor::Arrow));
+      if (m_pHot)
         DispatchEvent(m_pHot, UIEVENT_SETCURSOR, pt, keys);
-      }
       return hit != nullptr;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -413,11 +448,37 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+void CPaintManagerUI::SetCursor(int shape) {
+  if (m_pWindow)
+    m_pWindow->SetCursor(static_cast<CWindowWnd::Cursor>(shape));
+}
+
+bool CPaintManagerUI::MoveFocus(bool backwards) {
+  if (!m_pRoot)
+    return false;
+  std::vector<CControlUI*> stops;
+  m_pRoot->ForEach([&](CControlUI* c) {
+    if (c->IsTabStop())
+      stops.push_back(c);
+  });
+  if (stops.empty())
+    return false;
+  auto at = std::find(stops.begin(), stops.end(), m_pFocus);
+  size_t index = at == stops.end() ? (backwards ? stops.size() - 1 : 0)
+                 : backwards         ? (at - stops.begin() + stops.size() - 1) % stops.size()
+                                     : (at - stops.begin() + 1) % stops.size();
+  SetFocus(stops[index]);
+  return true;
+}
+
 bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_KEYDOWN && wParam == VK_TAB)
+    return MoveFocus((lParam & MK_SHIFT) != 0);
   if (!m_pFocus || !m_pFocus->IsActive())
     return false;
   int type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
-  DispatchEvent(m_pFocus, type, m_ptMouse, 0, wParam, lParam, static_cast<wchar_t>(wParam));
+  unsigned keyState = type == UIEVENT_CHAR ? 0 : static_cast<unsigned>(lParam & 0xFFFF);
+  DispatchEvent(m_pFocus, type, m_ptMouse, keyState, wParam, lParam, static_cast<wchar_t>(wParam));
   return true;
 }
 
@@ -555,6 +616,12 @@ void CPaintManagerUI::KillTimers(CControlUI* control) {
 }
 
 // ---- layout and paint ------------------------------------------------------------------
+
+void CPaintManagerUI::NeedUpdate() {
+  m_bUpdateNeeded = true;
+  if (m_pWindow)
+    m_pWindow->InvalidateRect(RECT{0, 0, m_szClient.cx, m_szClient.cy});
+}
 
 void CPaintManagerUI::Invalidate(const RECT& rc) {
   if (m_pWindow)

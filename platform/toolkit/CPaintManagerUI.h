@@ -31,6 +31,8 @@ struct TImageInfo {
 void PostQuitMessage(int exitCode);
 // The mouse position in screen coordinates.
 POINT GetCursorPos();
+// The primary screen's whole rectangle.
+RECT GetDesktopRect();
 
 class CPaintManagerUI {
 public:
@@ -62,6 +64,28 @@ public:
   void RenameControl(CControlUI* control, const std::wstring& oldName, const std::wstring& newName);
   // Forgets a control that goes away: name, focus, hover, capture, timers.
   void ReapObjects(CControlUI* control);
+  // Whether `control` was destroyed by a handler of the event or notification being
+  // delivered. Controls ask after notifying, holding the manager pointer they read before,
+  // so a handler may remove the control that notified. Compares addresses only.
+  bool WasReaped(const CControlUI* control) const;
+  // Keeps the record of removed controls for its lifetime, so code that notifies several
+  // times can still ask WasReaped after the last handler returned.
+  class CDispatchScope {
+  public:
+    explicit CDispatchScope(CPaintManagerUI* manager) : m_manager(manager) {
+      if (m_manager)
+        m_manager->EnterDispatch();
+    }
+    ~CDispatchScope() {
+      if (m_manager)
+        m_manager->LeaveDispatch();
+    }
+    CDispatchScope(const CDispatchScope&) = delete;
+    CDispatchScope& operator=(const CDispatchScope&) = delete;
+
+  private:
+    CPaintManagerUI* m_manager;
+  };
   CControlUI* FindControl(const std::wstring& name) const;
   CControlUI* FindControl(POINT pt) const;
 
@@ -95,13 +119,17 @@ public:
   CControlUI* GetFocus() const { return m_pFocus; }
   void SetFocus(CControlUI* control);
   CControlUI* GetHot() const { return m_pHot; }
+  // Cursor over the window; the arrow is restored before every UIEVENT_SETCURSOR, so a
+  // control sets its own shape while handling that event.
+  void SetCursor(int shape);
 
   // Per-control timers: UIEVENT_TIMER with the id in wParam reaches the control's events.
   bool SetTimer(CControlUI* control, UINT id, UINT elapse);
   bool KillTimer(CControlUI* control, UINT id);
   void KillTimers(CControlUI* control);
 
-  void NeedUpdate() { m_bUpdateNeeded = true; }
+  // Lays the tree out before the next paint, which then covers the whole window.
+  void NeedUpdate();
   bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
   void Invalidate(const RECT& rc);
   SIZE GetClientSize() const { return m_szClient; }
@@ -130,8 +158,13 @@ public:
   Impl& GetImpl() { return *m_impl; }
 
 private:
+  friend class CManagerObject;
+  void EnterDispatch();
+  void LeaveDispatch();
   bool HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
   bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // Tab and Shift+Tab: the next or previous tab stop gets the focus.
+  bool MoveFocus(bool backwards);
   void SetHot(CControlUI* control, POINT pt, unsigned keyState);
   void DispatchEvent(CControlUI* control, int type, POINT pt, unsigned keyState, WPARAM wParam = 0,
                      LPARAM lParam = 0, wchar_t key = 0);
@@ -160,4 +193,6 @@ private:
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
   bool m_bInLayout = false;
+  int m_nDispatchDepth = 0;
+  std::vector<const CControlUI*> m_reaped;
 };

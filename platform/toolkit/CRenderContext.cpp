@@ -246,6 +246,13 @@ void CRenderContext::DrawTextPath(const std::wstring& text, const RECT& rc, cons
   m_painter.restore();
 }
 
+SIZE CRenderContext::MeasureTextPath(const std::wstring& text, const std::wstring& family, int pixelSize) {
+  QFont font(QString::fromStdWString(family));
+  font.setPixelSize(std::max(1, pixelSize));
+  QFontMetrics metrics(font);
+  return SIZE{metrics.horizontalAdvance(QString::fromStdWString(text)), metrics.height()};
+}
+
 void CRenderContext::PushClip(const RECT& rc) {
   m_painter.save();
   m_painter.setClipRect(ToQRect(rc), Qt::IntersectClip);

@@ -48,6 +48,8 @@ public:
   // Anti-aliased outlined text, as the flying-text overlay paints it.
   void DrawTextPath(const std::wstring& text, const RECT& rc, const std::wstring& family, int pixelSize,
                     DWORD penArgb, DWORD fillArgb, unsigned style);
+  // One-line size of a text in a font family (a missing family falls back to the default).
+  static SIZE MeasureTextPath(const std::wstring& text, const std::wstring& family, int pixelSize);
 
   void PushClip(const RECT& rc);
   void PopClip();

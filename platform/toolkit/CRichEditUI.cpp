@@ -4,11 +4,17 @@
 #include "CRenderContext.h"
 #include "detail/PaintManagerImpl.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
 
 CRichEditUI::CRichEditUI() {
+  // An input box is visible on its own; skins override these.
+  m_dwBkColor = 0xFFFFFFFF;
+  m_dwBorderColor = 0xFFA0A0A0;
+  m_nBorderSize = 1;
   m_uTextStyle = DT_WORDBREAK;
   m_rcTextPadding = RECT{4, 2, 4, 2};
 }
@@ -27,6 +33,9 @@ void CRichEditUI::SetText(const std::wstring& text) {
   for (wchar_t ch : text) {
     if (!Room())
       break;
+    // Line ends may come as "\r\n"; only the line feed is kept.
+    if (ch < 0x20 && ch != L'\n')
+      continue;
     m_content.push_back(TChar{ch, L""});
   }
   m_nCaret = GetCharCount();
@@ -156,6 +165,8 @@ void CRichEditUI::DoEvent(TEventUI& event) {
         SetCaret(0);
       } else if (event.wParam == VK_END) {
         SetCaret(GetCharCount());
+      } else if (event.wParam == 'V' && (event.wKeyState & MK_CONTROL) && !m_bReadOnly) {
+        InsertText(QGuiApplication::clipboard()->text().toStdWString());
       }
       return;
     case UIEVENT_BUTTONDOWN:

@@ -34,6 +34,7 @@ public:
   void SetWantReturn(bool want) { m_bWantReturn = want; }
   void Clear();
 
+  bool IsTabStop() const override { return IsActive() && IsKeyboardEnabled(); }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void DoEvent(TEventUI& event) override;
   void PaintText(CRenderContext& rc) override;

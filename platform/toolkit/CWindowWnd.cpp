@@ -1,18 +1,17 @@
 #include "CWindowWnd.h"
 
 #include "CPaintManagerUI.h"
-#include "CRenderContext.h"
 #include "IMessageTarget.h"
+#include "TextConv.h"
 #include "UILog.h"
 #include "WinApi.h"
 #include "WinMessages.h"
 #include "detail/CHostWidget.h"
 #include "detail/CPostReceiver.h"
 
-#include <QApplication>
 #include <QEventLoop>
+#include <QIcon>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -27,6 +26,12 @@ namespace {
 std::vector<CWindowWnd*>& LiveWindows() {
   static std::vector<CWindowWnd*> windows;
   return windows;
+}
+
+// The offscreen platform (tests) has no stacking order and complains about raising.
+void Raise(QWidget* w) {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    w->raise();
 }
 
 QWidget* WidgetOf(HWND hwnd) {
@@ -55,6 +60,12 @@ void CPostReceiver::customEvent(QEvent* event) {
     return;
   auto* posted = static_cast<CPostedMessageEvent*>(event);
   m_owner.Dispatch(posted->msg, posted->wParam, posted->lParam);
+}
+
+void CPostReceiver::timerEvent(QTimerEvent* event) {
+  auto it = timers.find(event->timerId());
+  if (it != timers.end())
+    m_owner.Dispatch(WM_TIMER, it->second, 0);
 }
 
 struct CWindowWnd::Impl : IMessageTarget {
@@ -119,7 +130,7 @@ void* CWindowWnd::GetNativeWidget() const { return m_impl->widget.data(); }
 HWND CWindowWnd::Create(HWND parent, const std::wstring& caption, DWORD style, DWORD exStyle, int x, int y, int cx,
                         int cy) {
   if (m_impl->hwnd) {
-    UILog(2, "CWindowWnd::Create", "window %s exists already", QString::fromStdWString(GetWindowClassName()).toUtf8().constData());
+    UILog(2, "CWindowWnd::Create", "window %s exists already", WideToUtf8(GetWindowClassName()).c_str());
     return m_impl->hwnd;
   }
   CPaintManagerUI::EnsureApplication();
@@ -151,9 +162,8 @@ HWND CWindowWnd::Create(HWND parent, const std::wstring& caption, DWORD style, D
   m_impl->receiver = new CPostReceiver(*this);
   m_impl->hwnd = RegisterMessageTarget(m_impl.get());
   LiveWindows().push_back(this);
+  // A window that refuses creation has said why (the skin loader logs its failure).
   if (Dispatch(WM_CREATE, 0, 0) == -1) {
-    UILog(3, "CWindowWnd::Create", "window %s refused creation",
-          QString::fromStdWString(GetWindowClassName()).toUtf8().constData());
     DestroyWindow();
     return nullptr;
   }
@@ -236,7 +246,7 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
     w->setAttribute(Qt::WA_ShowWithoutActivating);
   w->show();
   if (takeFocus && w->isWindow()) {
-    w->raise();
+    Raise(w);
     w->activateWindow();
   }
 }
@@ -336,13 +346,23 @@ void CWindowWnd::BringToFront() {
     return;
   if (w->isMinimized())
     w->showNormal();
-  w->raise();
+  Raise(w);
   w->activateWindow();
 }
 
 void CWindowWnd::SetCaption(const std::wstring& caption) {
   if (m_impl->widget)
     m_impl->widget->setWindowTitle(QString::fromStdWString(caption));
+}
+
+bool CWindowWnd::SetIcon(const std::wstring& file) {
+  QIcon icon(QString::fromStdWString(CPaintManagerUI::ResolvePath(file)));
+  if (!m_impl->widget || icon.availableSizes().isEmpty()) {
+    UILog(2, "CWindowWnd::SetIcon", "icon %s does not load", WideToUtf8(file).c_str());
+    return false;
+  }
+  m_impl->widget->setWindowIcon(icon);
+  return true;
 }
 
 std::wstring CWindowWnd::GetCaption() const {
@@ -353,6 +373,42 @@ void CWindowWnd::InvalidateRect(const RECT& rc) {
   if (m_impl->widget)
     m_impl->widget->update(QRect(static_cast<int>(rc.left), static_cast<int>(rc.top), static_cast<int>(rc.right - rc.left),
                                  static_cast<int>(rc.bottom - rc.top)));
+}
+
+bool CWindowWnd::SetTimer(UINT id, UINT elapse) {
+  CPostReceiver* receiver = m_impl->receiver;
+  if (!receiver || elapse == 0)
+    return false;
+  KillTimer(id);
+  int qtId = receiver->startTimer(static_cast<int>(elapse));
+  if (qtId == 0)
+    return false;
+  receiver->timers[qtId] = id;
+  return true;
+}
+
+bool CWindowWnd::KillTimer(UINT id) {
+  CPostReceiver* receiver = m_impl->receiver;
+  if (!receiver)
+    return false;
+  for (auto it = receiver->timers.begin(); it != receiver->timers.end(); ++it) {
+    if (it->second == id) {
+      receiver->killTimer(it->first);
+      receiver->timers.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CWindowWnd::SetCursor(Cursor cursor) {
+  QWidget* w = m_impl->widget;
+  if (!w)
+    return;
+  static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,   Qt::PointingHandCursor, Qt::IBeamCursor,
+                                           Qt::SizeHorCursor, Qt::SizeVerCursor,      Qt::SizeFDiagCursor,
+                                           Qt::SizeBDiagCursor, Qt::WaitCursor};
+  w->setCursor(shapes[static_cast<int>(cursor)]);
 }
 
 LRESULT CWindowWnd::Dispatch(UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -5,10 +5,10 @@
 //
 // Message parameters: mouse messages carry client coordinates in lParam (MAKELPARAM) and
 // MK_* key state in wParam; WM_MOUSEWHEEL carries the signed delta in wParam's high word;
-// WM_KEYDOWN/WM_KEYUP a VK_* code; WM_CHAR one character; WM_ACTIVATE WA_ACTIVE or
+// WM_KEYDOWN/WM_KEYUP a VK_* code with MK_SHIFT/MK_CONTROL in lParam; WM_CHAR one character; WM_ACTIVATE WA_ACTIVE or
 // WA_INACTIVE with the handle of the window on the other side (or null) in lParam;
 // WM_SIZE a SIZE_* kind and the client size; WM_PAINT a CRenderContext* in wParam and the
-// dirty RECT* in lParam.
+// dirty RECT* in lParam; WM_TIMER the timer id in wParam.
 #include "UIDefs.h"
 #include "WindowStyles.h"
 
@@ -65,8 +65,16 @@ public:
   RECT GetMonitorWorkArea() const;
   void BringToFront();
   void SetCaption(const std::wstring& caption);
+  // Window icon from a picture file (skin folder or absolute); false when it does not load.
+  bool SetIcon(const std::wstring& file);
   std::wstring GetCaption() const;
   void InvalidateRect(const RECT& rc);
+  // Window timers: WM_TIMER with the id in wParam reaches HandleMessage every `elapse` ms.
+  bool SetTimer(UINT id, UINT elapse);
+  bool KillTimer(UINT id);
+  // Mouse cursor over the window.
+  enum class Cursor { Arrow, Hand, IBeam, SizeWE, SizeNS, SizeNWSE, SizeNESW, Wait };
+  void SetCursor(Cursor cursor);
   // Toolkit internals (tests, menus, native children): the window's QWidget.
   void* GetNativeWidget() const;
 

@@ -114,15 +114,20 @@ bool Click(CControlUI* control) {
   return ClickAt(control, POINT{(rc.right - rc.left) / 2, (rc.bottom - rc.top) / 2});
 }
 
-void PressKey(CWindowWnd& window, WPARAM vk) {
+void PressKey(CWindowWnd& window, WPARAM vk, unsigned keyState) {
   QWidget* w = WidgetOf(window);
   int key = QtKey(vk);
   if (!w || !key)
     return;
+  Qt::KeyboardModifiers modifiers;
+  if (keyState & MK_SHIFT)
+    modifiers |= Qt::ShiftModifier;
+  if (keyState & MK_CONTROL)
+    modifiers |= Qt::ControlModifier;
   QString text = vk == VK_RETURN ? QStringLiteral("\r") : QString();
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(w, &release);
 }
 

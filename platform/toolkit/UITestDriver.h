@@ -23,8 +23,9 @@ void Wheel(CWindowWnd& window, POINT pt, int delta);
 // Move, press and release at the control's centre (or at `offset` from its top-left).
 bool Click(CControlUI* control);
 bool ClickAt(CControlUI* control, POINT offset);
-// A key by its VK_* code (letters and digits as 'A'..'Z', '0'..'9').
-void PressKey(CWindowWnd& window, WPARAM vk);
+// A key by its VK_* code (letters and digits as 'A'..'Z', '0'..'9'), with MK_SHIFT and
+// MK_CONTROL in `keyState`.
+void PressKey(CWindowWnd& window, WPARAM vk, unsigned keyState = 0);
 // Typed text, as an input method commits it.
 void TypeText(CWindowWnd& window, const std::wstring& text);
 

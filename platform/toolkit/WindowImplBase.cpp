@@ -49,18 +49,86 @@ LRESULT WindowImplBase::OnCreate() {
   return 0;
 }
 
+unsigned WindowImplBase::SizeBoxEdges(POINT pt, SIZE client, const RECT& sizeBox) {
+  unsigned edges = 0;
+  if (pt.x < sizeBox.left)
+    edges |= 1;
+  if (pt.y < sizeBox.top)
+    edges |= 2;
+  if (pt.x >= client.cx - sizeBox.right)
+    edges |= 4;
+  if (pt.y >= client.cy - sizeBox.bottom)
+    edges |= 8;
+  return edges;
+}
+
+bool WindowImplBase::BeginSystemDrag(POINT pt) {
+  auto* widget = static_cast<QWidget*>(GetNativeWidget());
+  QWindow* window = widget && widget->isWindow() ? widget->windowHandle() : nullptr;
+  if (!window)
+    return false;
+  // Frameless windows move by their caption and resize by their size box, as native ones do.
+  unsigned edges = IsMaximized() ? 0 : SizeBoxEdges(pt, m_pm.GetClientSize(), m_pm.GetSizeBox());
+  if (edges) {
+    Qt::Edges qtEdges;
+    if (edges & 1)
+      qtEdges |= Qt::LeftEdge;
+    if (edges & 2)
+      qtEdges |= Qt::TopEdge;
+    if (edges & 4)
+      qtEdges |= Qt::RightEdge;
+    if (edges & 8)
+      qtEdges |= Qt::BottomEdge;
+    window->startSystemResize(qtEdges);
+    return true;
+  }
+  if (!m_pm.IsCaptionPoint(pt))
+    return false;
+  window->startSystemMove();
+  return true;
+}
+
+void WindowImplBase::ShowSizeCursor(POINT pt) {
+  if (IsMaximized())
+    return;
+  switch (SizeBoxEdges(pt, m_pm.GetClientSize(), m_pm.GetSizeBox())) {
+    case 1:
+    case 4:
+      SetCursor(Cursor::SizeWE);
+      break;
+    case 2:
+    case 8:
+      SetCursor(Cursor::SizeNS);
+      break;
+    case 1 | 2:
+    case 4 | 8:
+      SetCursor(Cursor::SizeNWSE);
+      break;
+    case 4 | 2:
+    case 1 | 8:
+      SetCursor(Cursor::SizeNESW);
+      break;
+    default:
+      break;
+  }
+}
+
 LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_CREATE)
     return OnCreate();
-  if (uMsg == WM_LBUTTONDOWN && m_pm.IsCaptionPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
-    // Dragging the caption moves the window, as a native title bar would.
-    auto* widget = static_cast<QWidget*>(GetNativeWidget());
-    if (widget && widget->windowHandle())
-      widget->windowHandle()->startSystemMove();
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (uMsg == WM_LBUTTONDOWN && BeginSystemDrag(pt))
+    return 0;
+  if (uMsg == WM_LBUTTONDBLCLK && m_pm.IsCaptionPoint(pt) && m_pm.GetSizeBox().left > 0) {
+    // A double click on the caption of a resizable window toggles maximised.
+    Dispatch(WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
     return 0;
   }
   LRESULT result = 0;
-  if (m_pm.MessageHandler(uMsg, wParam, lParam, result))
+  bool handled = m_pm.MessageHandler(uMsg, wParam, lParam, result);
+  if (uMsg == WM_MOUSEMOVE)
+    ShowSizeCursor(pt);
+  if (handled)
     return result;
   return DefWindowProc(uMsg, wParam, lParam);
 }

@@ -28,8 +28,16 @@ public:
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
+  // Edges of the skin's size box under a point: bits 1 left, 2 top, 4 right, 8 bottom.
+  static unsigned SizeBoxEdges(POINT pt, SIZE client, const RECT& sizeBox);
+
 protected:
   virtual LRESULT OnCreate();
+
+private:
+  // Starts a move or resize when the press is on the caption or the size box.
+  bool BeginSystemDrag(POINT pt);
+  void ShowSizeCursor(POINT pt);
 
   CPaintManagerUI m_pm;
 };

@@ -145,7 +145,7 @@ void CHostWidget::leaveEvent(QEvent*) { Send(WM_MOUSELEAVE, 0, 0); }
 void CHostWidget::keyPressEvent(QKeyEvent* event) {
   WPARAM vk = VirtualKey(event->key());
   if (vk)
-    Send(WM_KEYDOWN, vk, 0);
+    Send(WM_KEYDOWN, vk, static_cast<LPARAM>(KeyState(Qt::NoButton, event->modifiers())));
   for (QChar ch : event->text()) {
     if (ch.unicode() >= 0x20 && ch.unicode() != 0x7F && !(event->modifiers() & Qt::ControlModifier))
       Send(WM_CHAR, ch.unicode(), 0);
@@ -154,7 +154,7 @@ void CHostWidget::keyPressEvent(QKeyEvent* event) {
 
 void CHostWidget::keyReleaseEvent(QKeyEvent* event) {
   if (WPARAM vk = VirtualKey(event->key()))
-    Send(WM_KEYUP, vk, 0);
+    Send(WM_KEYUP, vk, static_cast<LPARAM>(KeyState(Qt::NoButton, event->modifiers())));
 }
 
 void CHostWidget::inputMethodEvent(QInputMethodEvent* event) {
@@ -187,6 +187,14 @@ void CHostWidget::closeEvent(QCloseEvent* event) {
 }
 
 bool CHostWidget::event(QEvent* event) {
+  // Tab belongs to the window's controls, not to Qt's widget focus chain.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      Send(WM_KEYDOWN, VK_TAB, static_cast<LPARAM>(KeyState(Qt::NoButton, key->modifiers())));
+      return true;
+    }
+  }
   if (event->type() == QEvent::ToolTip && m_owner && m_owner->GetPaintManager()) {
     auto* help = static_cast<QHelpEvent*>(event);
     CControlUI* control = m_owner->GetPaintManager()->FindControl(POINT{help->pos().x(), help->pos().y()});

@@ -4,6 +4,9 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QTimerEvent>
+
+#include <map>
 
 class CWindowWnd;
 
@@ -20,8 +23,11 @@ class CPostReceiver : public QObject {
 public:
   explicit CPostReceiver(CWindowWnd& owner) : m_owner(owner) {}
 
+  std::map<int, UINT> timers;  // Qt timer id -> window timer id
+
 protected:
   void customEvent(QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
 private:
   CWindowWnd& m_owner;

@@ -4,13 +4,21 @@
 #include "CListUI.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
+#include "CResourceStore.h"
 #include "CTabLayoutUI.h"
 #include "CTileLayoutUI.h"
+#include "TextConv.h"
 #include "ToolkitTestEnv.h"
 
 #include "TempDataDir.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
+#include <zip.h>
+
+#include <memory>
 
 namespace {
 
@@ -133,6 +141,11 @@ TEST_F(BuilderTest, MalformedOrMissingSkinFailsWithOneLineNamingFileAndLine) {
 
   EXPECT_EQ(builder.CreateFromString("<Window><Font id=\"0\" name=\"x\"/></Window>", nullptr, &m_pm), nullptr);
   EXPECT_NE(builder.GetLastError().find("holds no control"), std::string::npos);
+  std::unique_ptr<CControlUI> first(
+      builder.CreateFromString("<Window><Label name=\"one\"/><Label name=\"two\"/></Window>", nullptr, &m_pm));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetName(), L"one");
+  EXPECT_EQ(m_log.Count("second root control dropped"), 1);
 }
 
 TEST_F(BuilderTest, IncludesInsertTheirControlsAndStopAtTheDepthLimit) {
@@ -151,4 +164,44 @@ TEST_F(BuilderTest, IncludesInsertTheirControlsAndStopAtTheDepthLimit) {
   EXPECT_EQ(top->GetItemAt(0)->GetName(), L"row");
   EXPECT_GE(m_log.Count("too deep"), 1);
   delete root;
+}
+
+TEST_F(BuilderTest, SkinsAndPicturesFallBackToThePackedArchive) {
+  testsupport::TempDataDir dir;
+  QImage picture(7, 9, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  std::string skin = "<Window><Label name=\"packed\" bkimage=\"face/pic.png\"/></Window>";
+  std::string zipPath = (dir.Root() / "DlgRes.zip").string();
+  zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+  ASSERT_NE(zip, nullptr);
+  zip_file_add(zip, "Packed.xml", zip_source_buffer(zip, skin.data(), skin.size(), 0), ZIP_FL_OVERWRITE);
+  zip_file_add(zip, "face/pic.png", zip_source_buffer(zip, png.constData(), png.size(), 0), ZIP_FL_OVERWRITE);
+  ASSERT_EQ(zip_close(zip), 0);
+
+  std::filesystem::create_directories(dir.Root() / "DlgRes");
+  CPaintManagerUI::SetResourcePath((dir.Root() / "DlgRes").wstring());
+  CResourceStore::SetArchive(L"");
+  CDialogBuilder builder;
+  EXPECT_EQ(builder.Create(L"Packed.xml", nullptr, &m_pm), nullptr) << "no archive, no skin";
+
+  CResourceStore::SetArchive(Utf8ToWide(zipPath));
+  CControlUI* root = builder.Create(L"Packed.xml", nullptr, &m_pm);
+  ASSERT_NE(root, nullptr) << builder.GetLastError();
+  m_pm.AttachDialog(root);
+  const TImageInfo* info = m_pm.GetImageEx(L"face/pic.png");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->width, 7);
+  std::string data;
+  EXPECT_TRUE(CResourceStore::ReadFromArchive(L"face\\pic.png", data));
+  EXPECT_EQ(data.size(), static_cast<size_t>(png.size()));
+  // A file in the folder wins over the archive.
+  testsupport::WriteFile(dir.Root() / "DlgRes" / "Packed.xml", "<Window><Label name=\"loose\"/></Window>");
+  std::unique_ptr<CControlUI> loose(builder.Create(L"Packed.xml", nullptr, &m_pm));
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->GetName(), L"loose");
+  CResourceStore::SetArchive(L"");
 }

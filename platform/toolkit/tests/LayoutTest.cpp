@@ -3,6 +3,7 @@
 #include "CTabLayoutUI.h"
 #include "CTileLayoutUI.h"
 #include "CVerticalLayoutUI.h"
+#include "WindowImplBase.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +207,20 @@ TEST(LayoutTest, ContainerOwnershipAddInsertRemoveWithAndWithoutDestroying) {
   EXPECT_EQ(layout.GetItemAt(0), c);
   layout.RemoveAll();
   EXPECT_EQ(layout.GetCount(), 0);
+}
+
+TEST(SizeBoxTest, EdgesUnderThePoint) {
+  RECT box{4, 4, 4, 4};
+  SIZE client{100, 80};
+  struct Case {
+    POINT pt;
+    unsigned edges;
+  };
+  const Case cases[] = {
+      {{50, 40}, 0u}, {{0, 40}, 1u}, {{3, 40}, 1u}, {{4, 40}, 0u}, {{96, 40}, 4u},
+      {{50, 0}, 2u},  {{50, 79}, 8u}, {{0, 0}, 3u}, {{99, 79}, 12u},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WindowImplBase::SizeBoxEdges(c.pt, client, box), c.edges) << c.pt.x << "," << c.pt.y;
+  EXPECT_EQ(WindowImplBase::SizeBoxEdges(POINT{0, 0}, client, RECT{}), 0u) << "no size box, no resizing";
 }

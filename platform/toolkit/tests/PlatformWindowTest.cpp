@@ -96,6 +96,8 @@ TEST_F(PlatformWindowTest, TrayIconPostsLeftAndRightClicks) {
   CTrayIcon tray;
   EXPECT_FALSE(tray.Create(m_owner.GetHWND(), L"/no/such/icon.png", L"x"));
   ASSERT_TRUE(tray.Create(m_owner.GetHWND(), (m_dir.Root() / "tray.png").wstring(), L"Lumora"));
+  EXPECT_TRUE(m_owner.SetIcon((m_dir.Root() / "tray.png").wstring()));
+  EXPECT_FALSE(m_owner.SetIcon(L"/no/such/icon.png"));
   auto* native = static_cast<QSystemTrayIcon*>(tray.GetNativeIcon());
   emit native->activated(QSystemTrayIcon::Trigger);
   emit native->activated(QSystemTrayIcon::Context);
@@ -146,6 +148,21 @@ TEST_F(PlatformWindowTest, SystemCommandsMinimiseMaximiseRestoreAndClose) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+TEST_F(PlatformWindowTest, WindowTimersDeliverWmTimerUntilKilled) {
+  ASSERT_TRUE(m_owner.SetTimer(3, 10));
+  auto ticks = [&] {
+    return std::count_if(m_owner.messages.begin(), m_owner.messages.end(),
+                         [](const auto& m) { return m.msg == WM_TIMER && m.wParam == 3; });
+  };
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ticks() >= 2; }));
+  EXPECT_TRUE(m_owner.KillTimer(3));
+  EXPECT_FALSE(m_owner.KillTimer(3));
+  long before = ticks();
+  ASSERT_TRUE(m_owner.SetTimer(4, 10));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_owner.Got(WM_TIMER, 4, 0); }));
+  EXPECT_EQ(ticks(), before);
+}
+
 TEST_F(PlatformWindowTest, OverlayIsClickThroughTopmostAndPaintsAntiAliasedTextPaths) {
   CRecordingWnd overlay;
   overlay.paint = [](CRenderContext& rc) {
@@ -169,6 +186,9 @@ TEST_F(PlatformWindowTest, OverlayIsClickThroughTopmostAndPaintsAntiAliasedTextP
     }
   EXPECT_GT(solid, 50);
   EXPECT_GT(partial, 20) << "edges are anti-aliased";
+  SIZE measured = CRenderContext::MeasureTextPath(L"Hello", L"DejaVu Sans", 30);
+  EXPECT_GT(measured.cx, 40);
+  EXPECT_GT(measured.cy, 25);
   overlay.DestroyWindow();
 }
 

@@ -17,8 +17,11 @@
 
 #include "TempDataDir.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +212,31 @@ TEST_F(WindowTest, ListEntriesClickAndSelect) {
   EXPECT_EQ(range.cy, 32 * 40 - 410);
   EXPECT_EQ(list->GetScrollPos().cy, range.cy);
   EXPECT_EQ(list->GetItemAt(31)->GetPos().bottom, 475);
+
+  // The wheel over an entry scrolls the list that holds it.
+  uitest::Wheel(m_wnd, uitest::CenterOf(list->GetItemAt(31)), 120);
+  EXPECT_LT(list->GetScrollPos().cy, range.cy);
+}
+
+TEST_F(WindowTest, HandlersMayRemoveTheControlThatNotified) {
+  auto* list = Find<CListUI>(L"lstItems");
+  list->GetItemAt(1)->OnNotify += [list](TNotifyUI& msg) {
+    if (msg.sType == L"itemclick")
+      list->RemoveAll();
+    return true;
+  };
+  auto* option = Find<COptionUI>(L"optB");
+  option->OnNotify += [option](TNotifyUI& msg) {
+    if (msg.sType == L"click")
+      static_cast<CContainerUI*>(option->GetParent())->Remove(option);
+    return true;
+  };
+  uitest::Click(list->GetItemAt(1));
+  EXPECT_EQ(list->GetCount(), 0);
+  EXPECT_EQ(list->GetCurSel(), -1);
+  uitest::Click(option);
+  EXPECT_EQ(m_wnd.FindControl(L"optB"), nullptr);
+  EXPECT_TRUE(Find<COptionUI>(L"optA")->IsSelected()) << "the removed option selected nothing";
 }
 
 TEST_F(WindowTest, EditTakesTypedTextWithinItsLimitAndSendsReturn) {
@@ -225,6 +253,12 @@ TEST_F(WindowTest, EditTakesTypedTextWithinItsLimitAndSendsReturn) {
   EXPECT_TRUE(m_wnd.Saw(L"return:edtInput"));
   EXPECT_TRUE(m_wnd.Saw(L"textchanged:edtInput"));
 
+  QGuiApplication::clipboard()->setText(QStringLiteral("xyz\n123"));
+  uitest::PressKey(m_wnd, 'V');
+  EXPECT_EQ(edit->GetText(), L"ello 世界 ") << "V without Ctrl pastes nothing";
+  uitest::PressKey(m_wnd, 'V', MK_CONTROL);
+  EXPECT_EQ(edit->GetText(), L"xyello 世界 ") << "pasted at the caret, cut at the limit of 10";
+
   std::vector<int> focusEvents;
   edit->OnEvent += [&](TEventUI& e) {
     if (e.Type == UIEVENT_KILLFOCUS || e.Type == UIEVENT_SETFOCUS)
@@ -233,6 +267,11 @@ TEST_F(WindowTest, EditTakesTypedTextWithinItsLimitAndSendsReturn) {
   };
   uitest::Click(Find<CEditUI>(L"edtPassword"));
   EXPECT_EQ(focusEvents, std::vector<int>{20});
+  uitest::PressKey(m_wnd, VK_TAB);
+  EXPECT_TRUE(Find<CRichEditUI>(L"redChat")->IsFocused()) << "Tab goes to the next input box";
+  uitest::PressKey(m_wnd, VK_TAB, MK_SHIFT);
+  uitest::PressKey(m_wnd, VK_TAB, MK_SHIFT);
+  EXPECT_TRUE(edit->IsFocused()) << "Shift+Tab goes back";
   EXPECT_TRUE(m_wnd.Saw(L"killfocus:edtInput"));
   EXPECT_TRUE(m_wnd.Saw(L"setfocus:edtPassword"));
 }
@@ -260,6 +299,8 @@ TEST_F(WindowTest, RichEditHoldsPicturesAsSingleCharacters) {
   EXPECT_EQ(rich->GetCharAt(3).ch, 0);
   EXPECT_EQ(rich->GetCharAt(3).picture, dir.Root().wstring() + L"/smile.png");
   EXPECT_EQ(rich->GetText(), L"abXc");
+  rich->SetText(L"line1\r\nline2");
+  EXPECT_EQ(rich->GetText(), L"line1\nline2") << "carriage returns are dropped";
   uitest::PressKey(m_wnd, VK_RETURN);
   EXPECT_TRUE(m_wnd.Saw(L"return:redChat"));
   uitest::PumpPending();
@@ -379,6 +420,61 @@ TEST_F(WindowTest, ComboDropBoxPicksAnEntry) {
   EXPECT_FALSE(combo->IsDropped());
 }
 
+TEST_F(WindowTest, TabSelectionSizeAndInitSubscriptions) {
+  auto* tabs = Find<CTabLayoutUI>(L"tabs");
+  int sizes = 0;
+  tabs->GetItemAt(0)->OnSize += [&](CControlUI&) {
+    ++sizes;
+    return true;
+  };
+  ASSERT_TRUE(tabs->SelectItem(0));
+  EXPECT_TRUE(m_wnd.Saw(L"tabselect:tabs"));
+  m_wnd.GetPaintManagerUI().UpdateLayout();
+  EXPECT_EQ(sizes, 1) << "the page got its size when it was shown";
+  m_wnd.ResizeClient(700, 500);
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    m_wnd.GetPaintManagerUI().UpdateLayout();
+    return sizes == 2;
+  }));
+  EXPECT_EQ(tabs->GetPos().right, 690);
+
+  int inits = 0;
+  auto* late = new CControlUI;
+  late->OnInit += [&](CControlUI&) {
+    ++inits;
+    return true;
+  };
+  late->SetName(L"late");
+  static_cast<CContainerUI*>(tabs->GetItemAt(0))->Add(late);
+  EXPECT_EQ(inits, 1);
+  EXPECT_EQ(m_wnd.FindControl(L"late"), late) << "controls added later are found by name";
+}
+
+TEST_F(WindowTest, CursorTurnsToAHandOverALink) {
+  auto* text = Find<CTextUI>(L"txtInfo");
+  auto* widget = static_cast<QWidget*>(m_wnd.GetNativeWidget());
+  const RECT& rc = text->GetPos();
+  bool sawHand = false;
+  for (long x = rc.left; x < rc.right && !sawHand; x += 2) {
+    uitest::MouseMove(m_wnd, POINT{x, rc.top + 6});
+    sawHand = widget->cursor().shape() == Qt::PointingHandCursor;
+  }
+  EXPECT_TRUE(sawHand);
+  uitest::MouseMove(m_wnd, uitest::CenterOf(Find<CEditUI>(L"edtInput")));
+  EXPECT_EQ(widget->cursor().shape(), Qt::IBeamCursor);
+  uitest::MouseMove(m_wnd, uitest::CenterOf(m_wnd.FindControl(L"spacer")));
+  EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WindowTest, ComboRemovedWhileDroppedClosesItsBox) {
+  auto* combo = Find<CComboUI>(L"cmbChoice");
+  ASSERT_TRUE(uitest::Click(combo));
+  HWND box = CWindowWnd::FindWindow(L"ComboWnd");
+  ASSERT_NE(box, nullptr);
+  static_cast<CContainerUI*>(combo->GetParent())->Remove(combo);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindow(box); }));
+}
+
 TEST_F(WindowTest, SnapshotShowsTheSkinColours) {
   testsupport::TempDataDir dir;
   std::string path = (dir.Root() / "window.png").string();
@@ -419,6 +515,10 @@ TEST(WindowLifeTest, ModalRunDisablesTheOwnerAndReturnsTheResult) {
   auto* dialog = new CTestWnd(L"TestSkin.xml", &deleted);
   ASSERT_NE(dialog->Create(owner.GetHWND(), L"dialog", WS_POPUP, 0, 0, 0, 200, 100), nullptr);
   dialog->CenterWindow();
+  RECT ownerRect = owner.GetWindowRect();
+  RECT dialogRect = dialog->GetWindowRect();
+  EXPECT_EQ(dialogRect.left + dialogRect.right, ownerRect.left + ownerRect.right) << "centred over the owner";
+  EXPECT_EQ(dialogRect.top + dialogRect.bottom, ownerRect.top + ownerRect.bottom);
   bool ownerDisabledDuringRun = false;
   QTimer::singleShot(0, [&] {
     ownerDisabledDuringRun = !owner.IsEnabled();
@@ -437,6 +537,7 @@ TEST(WindowLifeTest, MissingSkinFailsCreationWithOneLogLine) {
   toolkittest::CLogCatcher log;
   CTestWnd wnd(L"DoesNotExist.xml");
   EXPECT_EQ(wnd.Create(nullptr, L"", UI_WNDSTYLE_FRAME, 0), nullptr);
+  ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Count("DoesNotExist.xml"), 1);
   EXPECT_FALSE(wnd.IsVisible());
 }
