@@ -9,6 +9,7 @@
 #include <QStaticText>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 
 namespace {
@@ -37,6 +38,24 @@ bool ParseIndex(const std::wstring& arg, int& value) {
     return false;
   value = static_cast<int>(uiattr::ToInt(arg));
   return true;
+}
+
+// Text that came from the network is escaped before it becomes markup, so the three
+// characters markup itself uses arrive as entities; anything else stays literal.
+size_t DecodeEntity(const std::wstring& text, size_t at, std::wstring& out) {
+  static const struct {
+    const wchar_t* entity;
+    wchar_t ch;
+  } kEntities[] = {{L"&amp;", L'&'}, {L"&lt;", L'<'}, {L"&gt;", L'>'}};
+  for (const auto& e : kEntities) {
+    size_t len = std::wcslen(e.entity);
+    if (text.compare(at, len, e.entity) == 0) {
+      out += e.ch;
+      return len;
+    }
+  }
+  out += L'&';
+  return 1;
 }
 
 std::wstring FirstWord(const std::wstring& s) {
@@ -119,6 +138,10 @@ void CMarkupText::Parse() {
   std::wstring pending;
   while (i < m_text.size()) {
     wchar_t ch = m_text[i];
+    if (ch == L'&') {
+      i += DecodeEntity(m_text, i, pending);
+      continue;
+    }
     if (ch != L'<') {
       pending += ch;
       ++i;

@@ -63,6 +63,8 @@ TEST_F(MarkupTest, MalformedTagsShowAsTextAndNeverBreakTheRest) {
       {L"<>", L"<>"},
       {L"<c #12345>z", L"<c #12345>z"},
       {L"<i >", L"<i >"},
+      {L"a &lt;b&gt; &amp;amp; &quot; &", L"a <b> &amp; &quot; &"},
+      {L"&lt;c #FF0000&gt;x", L"<c #FF0000>x"},
   };
   for (const Case& c : cases) {
     CMarkupText text;
