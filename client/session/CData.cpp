@@ -8,6 +8,7 @@
 #include "IAppHost.h"
 #include "ServerEnvironment.h"
 #include "TextConv.h"
+#include "UpdateChecker.h"
 #include "WebParams.h"
 #include "WinApi.h"
 #include "WinMessages.h"
@@ -70,6 +71,8 @@ CData& CData::Instance() {
   static CData data;
   return data;
 }
+
+CData::CData() : m_updateChecker(std::make_shared<UpdateChecker>()) {}
 
 CData::~CData() = default;
 
@@ -210,6 +213,10 @@ CClassRoom* CData::GetRoom() {
 
 void CData::Exit() {
   m_window = nullptr;
+  {
+    std::lock_guard guard(m_lock);
+    m_updateChecker.reset();
+  }
   ReleaseLib();
   {
     std::lock_guard guard(m_lock);
@@ -217,6 +224,11 @@ void CData::Exit() {
   }
   if (IAppHost* host = GetAppHost())
     host->PostQuit(0);
+}
+
+std::shared_ptr<UpdateChecker> CData::GetUpdateChecker() {
+  std::lock_guard guard(m_lock);
+  return m_updateChecker;
 }
 
 void CData::SetXmlCtrl(const std::string& path) {

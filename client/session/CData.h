@@ -16,9 +16,12 @@
 
 #include <atomic>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class UpdateChecker;
 
 class CData {
 public:
@@ -37,8 +40,13 @@ public:
   bool LoginClass();
   void Logout();
   CClassRoom* GetRoom();
-  // Ends the program: releases the engine and ends the message loop with code 0.
+  // Ends the program: releases the update checker and the engine and ends the message
+  // loop with code 0.
   void Exit();
+
+  // The update checker, created with the session data; null after Exit. A check running
+  // on its worker thread holds its own reference, so it outlives Exit safely.
+  std::shared_ptr<UpdateChecker> GetUpdateChecker();
 
   // Reads the chat switch of a class control file.
   void SetXmlCtrl(const std::string& path);
@@ -93,7 +101,7 @@ public:
   static constexpr char kWhiteboardDoc[] = "0001";
 
 private:
-  CData() = default;
+  CData();
   ~CData();
   CData(const CData&) = delete;
   CData& operator=(const CData&) = delete;
@@ -127,4 +135,5 @@ private:
   std::list<MemberRecord> m_members;
   std::list<ShapeRecord> m_shapes;
   std::vector<std::string> m_pendingPages;
+  std::shared_ptr<UpdateChecker> m_updateChecker;
 };

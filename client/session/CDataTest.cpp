@@ -8,6 +8,7 @@
 #include "FakeEngine.h"
 #include "ServerEnvironment.h"
 #include "TempDataDir.h"
+#include "UpdateChecker.h"
 #include "WinMessages.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,11 @@ TEST(CDataLoginTest, LoginLogoutAndTheChatSwitch) {
   EXPECT_EQ(engine.logins.back().chat, "");
   EXPECT_FALSE(window.Pop(std::chrono::milliseconds(0)));  // visible: no maximise
 
+  std::shared_ptr<UpdateChecker> runningCheck = data.GetUpdateChecker();
+  ASSERT_TRUE(runningCheck);
   data.Exit();
+  EXPECT_EQ(data.GetUpdateChecker(), nullptr);
+  EXPECT_EQ(runningCheck.use_count(), 1);  // a check still running keeps its checker
   EXPECT_EQ(engine.releases, 1);
   EXPECT_EQ(data.GetRoom(), nullptr);
   EXPECT_EQ(data.GetWindow(), nullptr);
