@@ -197,6 +197,7 @@ void CRoomServer::HandleLogin(Client& client, const json& login) {
     first = !m_anyLogin;
     m_anyLogin = true;
   }
+  Broadcast({{"event", 6}, {"record", client.member}});
   std::cerr << "lumora-sim: student " << userId << " entered class " << classId << "\n";
   if (first && m_onFirstLogin)
     m_onFirstLogin();

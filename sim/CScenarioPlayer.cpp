@@ -297,7 +297,13 @@ void CScenarioPlayer::Play(const json& step) {
       {"boardPages", [&] { m_room.Broadcast({{"event", 50}, {"i", {Int(step, "count", 1)}}}); }},
       {"launch", [&] { m_room.BroadcastRaw(json{{"launch", Str(step, "launch")}}.dump()); }},
       {"raw", [&] { m_room.Broadcast(step.value("event", json::object())); }},
-      {"rawText", [&] { m_room.BroadcastRaw(Str(step, "text")); }},
+      {"rawText",
+       [&] {
+         std::string text;
+         for (int k = std::max(1, Int(step, "repeat", 1)); k > 0; --k)
+           text += Str(step, "text");
+         m_room.BroadcastRaw(text);
+       }},
   };
   auto handler = handlers.find(what);
   if (handler == handlers.end()) {
