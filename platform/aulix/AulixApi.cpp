@@ -9,7 +9,7 @@ std::string Text(const char* value) { return value ? value : ""; }
 
 }  // namespace
 
-AULIX_API void InitLibrary(const char* dataFolder, LogCallback log, WebParamCallback webParams) {
+AULIX_API void InitLibrary(const char* dataFolder, AulixLogCallback log, WebParamCallback webParams) {
   CAulixLibrary::Instance().Init(log, webParams);
   AULIX_INFO("InitLibrary", "engine ready, data folder %s", Text(dataFolder).c_str());
 }

@@ -4,7 +4,7 @@
 //
 // Threads: the engine runs one network thread per room session and one thread per
 // recording or device test. WM_CLASS_COMMAND and WM_MIC_LEVEL are posted from those
-// threads, and LogCallback / WebParamCallback are called from them.
+// threads, and the log and web-parameter callbacks are called from them.
 #include "AulixTypes.h"
 #include "CClassRoom.h"
 #include "WinTypes.h"
@@ -22,7 +22,7 @@ constexpr int kTestCamera = 1;
 // there today), `log` receives every log line (may be null: lines are dropped),
 // `webParams` may be handed a later launch string (may be null). Call once before any
 // other export; a second call only replaces the callbacks.
-AULIX_API void InitLibrary(const char* dataFolder, LogCallback log, WebParamCallback webParams);
+AULIX_API void InitLibrary(const char* dataFolder, AulixLogCallback log, WebParamCallback webParams);
 
 // Joins a class. Connects to the room service's proxy address, the first of the three
 // "host:port/path" entries of `roomAddresses` (joined by "|": proxy, media, document

@@ -13,7 +13,7 @@ constexpr int kAulixLogError = 3;
 // The host's log function. `level` is one of the levels above, `tag` names the reporting
 // function ("Class::Method"), `text` is one finished UTF-8 line without a line end.
 // Called from any engine thread, also concurrently; must not call back into the engine.
-using LogCallback = void (*)(int level, const char* tag, const char* text);
+using AulixLogCallback = void (*)(int level, const char* tag, const char* text);
 
 // The host's launch-string entry point. The engine may hand it a later launch string
 // (UTF-8) from any of its threads; the return value tells whether the host accepted it.

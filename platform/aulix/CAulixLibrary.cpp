@@ -8,7 +8,7 @@ CAulixLibrary& CAulixLibrary::Instance() {
   return library;
 }
 
-void CAulixLibrary::Init(LogCallback log, WebParamCallback webParams) {
+void CAulixLibrary::Init(AulixLogCallback log, WebParamCallback webParams) {
   CEngineLog::SetCallback(log);
   std::lock_guard lock(m_mutex);
   m_webParams = webParams;

@@ -13,7 +13,7 @@ class CAulixLibrary {
 public:
   static CAulixLibrary& Instance();
 
-  void Init(LogCallback log, WebParamCallback webParams);
+  void Init(AulixLogCallback log, WebParamCallback webParams);
   // Gives a launch string from the room to the host's entry point.
   void HandLaunch(const std::string& launch);
   CRoomSession* AddSession(std::unique_ptr<CRoomSession> session);

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-std::atomic<LogCallback> CEngineLog::s_callback{nullptr};
+std::atomic<AulixLogCallback> CEngineLog::s_callback{nullptr};
 
-void CEngineLog::SetCallback(LogCallback callback) { s_callback.store(callback); }
+void CEngineLog::SetCallback(AulixLogCallback callback) { s_callback.store(callback); }
 
 void CEngineLog::Write(int level, const char* tag, const char* format, ...) {
-  LogCallback callback = s_callback.load();
+  AulixLogCallback callback = s_callback.load();
   if (!callback)
     return;
   va_list args;

@@ -1,16 +1,16 @@
 #pragma once
-// The engine's log: formats a line and hands it to the host's LogCallback.
+// The engine's log: formats a line and hands it to the host's log callback.
 #include "AulixTypes.h"
 
 #include <atomic>
 
 class CEngineLog {
 public:
-  static void SetCallback(LogCallback callback);
+  static void SetCallback(AulixLogCallback callback);
   static void Write(int level, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
-  static std::atomic<LogCallback> s_callback;
+  static std::atomic<AulixLogCallback> s_callback;
 };
 
 #define AULIX_INFO(tag, ...) CEngineLog::Write(kAulixLogInfo, tag, __VA_ARGS__)

@@ -1,0 +1,48 @@
+#pragma once
+// The engine's exports for tests: LoginClass hands out one FakeRoom and records its
+// arguments; LogoutClass and ReleaseLib are counted.
+#include "CClassRoom.h"
+#include "WinTypes.h"
+
+#include <string>
+#include <vector>
+
+class FakeRoom : public CClassRoom {
+public:
+  void EventDone(int, MsgPayload*) override {}
+  void SendChat(const std::string&, int) override {}
+  void SetVideoWindow(const std::string&, NativeWindow) override {}
+  bool PlaceVideo(NativeWindow, int, int, int, int) override { return false; }
+  void SubmitAnswer(const std::string&, const std::string&, const std::string&) override {}
+  bool FetchPageShapes(const std::string& pageKey) override {
+    fetched.push_back(pageKey);
+    return fetchSucceeds;
+  }
+  void DiagnosticRequest(int) override {}
+  void SetDocServers(const std::vector<DocServerRecord>&) override {}
+  void SetNetLine(int, int) override {}
+  void Praise(const std::string&) override {}
+  void HandUp(bool) override {}
+  void AnswerInvitation(bool, int) override {}
+  int StartVoiceRecord(const std::string&, const std::string&) override { return 0; }
+  void StopVoiceRecord() override {}
+
+  std::vector<std::string> fetched;
+  bool fetchSucceeds = true;
+};
+
+struct FakeEngine {
+  struct Login {
+    std::string classId, displayName, userId, role, launch, rooms, chat;
+    HWND window = nullptr;
+  };
+
+  static FakeEngine& Get();
+
+  FakeRoom room;
+  bool refuseLogin = false;
+  std::vector<Login> logins;
+  int logouts = 0;
+  int nullLogouts = 0;
+  int releases = 0;
+};
