@@ -29,6 +29,10 @@ std::string StringAt(const nlohmann::json& event, size_t index) {
              : std::string();
 }
 
+std::string Field(const nlohmann::json& object, const char* key) {
+  return object.is_object() ? object.value(key, std::string()) : std::string();
+}
+
 }  // namespace
 
 void CRoomState::Apply(const json& event) {
@@ -41,11 +45,15 @@ void CRoomState::Apply(const json& event) {
 void CRoomState::ApplyLocked(int number, const json& event) {
   if (std::find(std::begin(kStateEvents), std::end(kStateEvents), number) != std::end(kStateEvents))
     m_latest[number] = event;
-  json record = event.value("record", json());
-  json records = event.value("records", json::array());
+  static const json kNone;
+  static const json kEmpty = json::array();
+  auto recordIt = event.find("record");
+  auto recordsIt = event.find("records");
+  const json& record = recordIt != event.end() ? *recordIt : kNone;
+  const json& records = recordsIt != event.end() && recordsIt->is_array() ? *recordsIt : kEmpty;
   switch (number) {
     case 6: {
-      auto same = std::find_if(m_members.begin(), m_members.end(), [&](const json& m) { return m["key"] == record["key"]; });
+      auto same = std::find_if(m_members.begin(), m_members.end(), [&](const json& m) { return Field(m, "key") == Field(record, "key"); });
       if (same != m_members.end())
         *same = record;
       else
@@ -53,7 +61,7 @@ void CRoomState::ApplyLocked(int number, const json& event) {
       break;
     }
     case 7:
-      m_members.erase(std::remove_if(m_members.begin(), m_members.end(), [&](const json& m) { return m["key"] == record["key"]; }),
+      m_members.erase(std::remove_if(m_members.begin(), m_members.end(), [&](const json& m) { return Field(m, "key") == Field(record, "key"); }),
                       m_members.end());
       break;
     case 15:
@@ -70,13 +78,13 @@ void CRoomState::ApplyLocked(int number, const json& event) {
     case 19: m_classInfo[IntAt(event, 0)] = event; break;
     case 42: m_docs = records; break;
     case 43:
-      m_docs.erase(std::remove_if(m_docs.begin(), m_docs.end(), [&](const json& d) { return d["number"] == record["number"]; }),
+      m_docs.erase(std::remove_if(m_docs.begin(), m_docs.end(), [&](const json& d) { return Field(d, "number") == Field(record, "number"); }),
                    m_docs.end());
       m_docs.push_back(record);
       break;
     case 44: {
       std::string number44 = StringAt(event, 0);
-      m_docs.erase(std::remove_if(m_docs.begin(), m_docs.end(), [&](const json& d) { return d.value("number", "") == number44; }),
+      m_docs.erase(std::remove_if(m_docs.begin(), m_docs.end(), [&](const json& d) { return Field(d, "number") == number44; }),
                    m_docs.end());
       break;
     }
@@ -93,12 +101,16 @@ void CRoomState::ApplyShapes(const json& records) {
   for (const auto& shape : records) {
     std::string page = shape.value("page", "");
     std::string id = shape.value("id", "");
-    auto& list = m_shapes[page];
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const json& s) { return s.value("id", "") == id; }), list.end());
+    ShapeList& shapes = m_shapes[page];
+    auto known = shapes.byId.find(id);
+    if (known != shapes.byId.end()) {
+      shapes.order.erase(known->second);
+      shapes.byId.erase(known);
+    }
     if (shape.value("op", "") != "shapeRemove") {
       json added = shape;
       added["op"] = "shapeAdd";
-      list.push_back(added);
+      shapes.byId[id] = shapes.order.insert(shapes.order.end(), std::move(added));
     }
   }
 }
@@ -106,7 +118,7 @@ void CRoomState::ApplyShapes(const json& records) {
 std::optional<nlohmann::json> CRoomState::FindMember(const std::string& key) {
   std::lock_guard lock(m_mutex);
   for (const auto& member : m_members)
-    if (member.value("key", "") == key)
+    if (Field(member, "key") == key)
       return member;
   return std::nullopt;
 }
@@ -114,7 +126,7 @@ std::optional<nlohmann::json> CRoomState::FindMember(const std::string& key) {
 std::optional<nlohmann::json> CRoomState::SetMemberFlag(const std::string& key, const std::string& flag, bool value) {
   std::lock_guard lock(m_mutex);
   for (auto& member : m_members)
-    if (member.value("key", "") == key) {
+    if (Field(member, "key") == key) {
       member[flag] = value;
       return member;
     }
@@ -124,7 +136,11 @@ std::optional<nlohmann::json> CRoomState::SetMemberFlag(const std::string& key, 
 nlohmann::json CRoomState::PageShapes(const std::string& page) {
   std::lock_guard lock(m_mutex);
   auto it = m_shapes.find(page);
-  return it == m_shapes.end() ? json::array() : json(it->second);
+  json shapes = json::array();
+  if (it != m_shapes.end())
+    for (const auto& shape : it->second.order)
+      shapes.push_back(shape);
+  return shapes;
 }
 
 int CRoomState::AddPraise() {
@@ -166,8 +182,13 @@ std::vector<nlohmann::json> CRoomState::Snapshot() {
   if (m_latest.count(48)) {
     events.push_back(m_latest[48]);
     std::string page = StringAt(m_latest[48], 0);
-    if (m_shapes.count(page))
-      events.push_back({{"event", 46}, {"records", m_shapes[page]}});
+    auto shapes = m_shapes.find(page);
+    if (shapes != m_shapes.end()) {
+      json records = json::array();
+      for (const auto& shape : shapes->second.order)
+        records.push_back(shape);
+      events.push_back({{"event", 46}, {"records", records}});
+    }
   }
   return events;
 }

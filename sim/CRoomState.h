@@ -3,7 +3,9 @@
 // after a lost connection) gets the class as it stands.
 #include <nlohmann/json.hpp>
 
+#include <list>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,7 +40,11 @@ private:
   std::map<int, json> m_latest;  // event number -> latest event of that kind
   std::map<int, json> m_classInfo;  // i0 -> event 19
   json m_docs = json::array();
-  std::map<std::string, std::vector<json>> m_shapes;  // page -> shape records in order
+  struct ShapeList {
+    std::list<json> order;  // as drawn
+    std::unordered_map<std::string, std::list<json>::iterator> byId;
+  };
+  std::map<std::string, ShapeList> m_shapes;
   std::vector<json> m_chats;
   int m_praise = 0;
   int m_quizType = 0;

@@ -361,22 +361,27 @@ void CScenarioPlayer::Draw(const json& step) {
 }
 
 void CScenarioPlayer::DrawBurst(const json& step) {
+  // A load test: lines are written directly and the shapes are not kept for late joiners.
   int count = Int(step, "count", 1000);
   int batch = std::max(1, Int(step, "batch", 100));
   std::string page = Str(step, "page", "00010001");
-  json records = json::array();
-  for (int k = 0; k < count; ++k) {
+  std::string line;
+  int inLine = 0;
+  for (int k = 0; k < count && !m_stop; ++k) {
+    char record[320];
     float f = static_cast<float>(k % 100) / 100.0f;
-    records.push_back({{"page", page}, {"id", "b" + std::to_string(k)}, {"author", "teacher"}, {"op", "shapeAdd"},
-                       {"x", 10 + k % 500}, {"y", 10 + k % 300}, {"w", 120}, {"h", 80}, {"type", 3},
-                       {"color", 0x3366FF}, {"lineWidth", 3},
-                       {"points", {0, 0, f, 0.2, 0.4, f, 0.6, 0.9, 1, 1}}});
-    if (static_cast<int>(records.size()) == batch || k + 1 == count) {
-      m_room.Broadcast({{"event", 46}, {"records", records}});
-      records = json::array();
+    std::snprintf(record, sizeof record,
+                  "%s{\"page\":\"%s\",\"id\":\"b%d\",\"author\":\"teacher\",\"op\":\"shapeAdd\",\"x\":%d,\"y\":%d,"
+                  "\"w\":120,\"h\":80,\"type\":3,\"color\":3368703,\"lineWidth\":3,"
+                  "\"points\":[0,0,%.2f,0.2,0.4,%.2f,0.6,0.9,1,1]}",
+                  inLine ? "," : "{\"event\":46,\"records\":[", page.c_str(), k, 10 + k % 500, 10 + k % 300, f, f);
+    line += record;
+    if (++inLine == batch || k + 1 == count) {
+      line += "]}";
+      m_room.BroadcastRaw(line);
+      line.clear();
+      inLine = 0;
     }
-    if (m_stop)
-      return;
   }
 }
 
