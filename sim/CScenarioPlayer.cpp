@@ -84,8 +84,9 @@ json FlatPoints(const json& points, size_t count) {
 
 }  // namespace
 
-CScenarioPlayer::CScenarioPlayer(const CScenario& scenario, CRoomServer& room, CRoomState& state, std::string httpBase)
-    : m_scenario(scenario), m_room(room), m_state(state), m_httpBase(std::move(httpBase)) {}
+CScenarioPlayer::CScenarioPlayer(const CScenario& scenario, CRoomServer& room, CRoomState& state, std::string httpBase,
+                                 double speed)
+    : m_scenario(scenario), m_room(room), m_state(state), m_httpBase(std::move(httpBase)), m_speed(speed) {}
 
 CScenarioPlayer::~CScenarioPlayer() { Stop(); }
 
@@ -111,13 +112,13 @@ bool CScenarioPlayer::WaitFor(Clock::time_point when) {
 }
 
 bool CScenarioPlayer::Pause(double seconds) {
-  return WaitFor(Clock::now() + std::chrono::microseconds(static_cast<long long>(seconds * 1e6)));
+  return WaitFor(Clock::now() + std::chrono::microseconds(static_cast<long long>(seconds / m_speed * 1e6)));
 }
 
 void CScenarioPlayer::Run() {
   auto start = Clock::now();
   for (const auto& step : m_scenario.Steps()) {
-    if (!WaitFor(start + std::chrono::microseconds(static_cast<long long>(step.at * 1e6))))
+    if (!WaitFor(start + std::chrono::microseconds(static_cast<long long>(step.at / m_speed * 1e6))))
       return;
     Play(step.step);
   }

@@ -18,7 +18,9 @@ public:
   using json = nlohmann::json;
 
   // `httpBase` is "http://127.0.0.1:<port>", the simulator's own web address.
-  CScenarioPlayer(const CScenario& scenario, CRoomServer& room, CRoomState& state, std::string httpBase);
+  // `speed` > 1 plays the timeline faster (tests, quick looks at a long scenario).
+  CScenarioPlayer(const CScenario& scenario, CRoomServer& room, CRoomState& state, std::string httpBase,
+                  double speed = 1.0);
   ~CScenarioPlayer();
 
   // Starts the timeline once; later calls do nothing.
@@ -44,6 +46,7 @@ private:
   CRoomServer& m_room;
   CRoomState& m_state;
   const std::string m_httpBase;
+  const double m_speed;
   std::atomic<bool> m_begun{false};
   std::atomic<bool> m_stop{false};
   std::mutex m_mutex;

@@ -23,11 +23,13 @@ struct Options {
   int roomPort = 0;
   std::string record;
   std::string uploadDir;
+  double speed = 1.0;
 };
 
 const char* kUsage =
-    "usage: lumora-sim --scenario FILE [--http-port N] [--room-port N] [--record FILE] [--upload-dir DIR]\n"
-    "  ports 0 (the default) take any free port; the ports in use are printed on start.\n";
+    "usage: lumora-sim --scenario FILE [--http-port N] [--room-port N] [--record FILE] [--upload-dir DIR] [--speed X]\n"
+    "  ports 0 (the default) take any free port; the ports in use are printed on start.\n"
+    "  --speed plays the scenario X times faster (default 1).\n";
 
 bool ParsePort(const std::string& text, int& port) {
   try {
@@ -51,12 +53,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.record = value;
     else if (name == "--upload-dir")
       options.uploadDir = value;
+    else if (name == "--speed")
+      options.speed = std::strtod(value.c_str(), nullptr);
     else if (name == "--http-port" ? !ParsePort(value, options.httpPort)
              : name == "--room-port" ? !ParsePort(value, options.roomPort)
                                      : true)
       return false;
   }
-  return !options.scenario.empty();
+  return !options.scenario.empty() && options.speed > 0;
 }
 
 std::filesystem::path UploadDir(const Options& options) {
@@ -104,7 +108,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   http.Start();
-  CScenarioPlayer player(scenario, room, state, http.Base());
+  CScenarioPlayer player(scenario, room, state, http.Base(), options.speed);
   room.Start([&player] { player.Begin(); });
   std::cout << "lumora-sim ready http=" << http.Port() << " room=" << room.Port() << std::endl;
   std::cout << "room addresses: 127.0.0.1:" << room.Port() << "/proxy|127.0.0.1:" << room.Port()

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <mutex>
 #include <optional>
@@ -238,6 +239,32 @@ TEST_F(RoomSimTest, OverlongLineDropsTheConnectionAndTheEngineComesBack) {
   auto events = Until(EV_CONNECTION_LOST);
   Until(EV_ROOM_ENTERED);
   EXPECT_TRUE(LogContains("longer than 1048576 bytes"));
+}
+
+TEST_F(RoomSimTest, KickedStudentIsToldWhyAndNotReconnected) {
+  CSimProcess sim("test-kick.json", m_data.Root() / "room.jsonl");
+  Join(sim);
+  auto events = Until(EV_REMOVED);
+  EXPECT_EQ(events.back().values.i0, 0);
+  EXPECT_EQ(events.back().values.s0, "您被请出了教室");
+  EXPECT_FALSE(Next(std::chrono::seconds(2))) << "no loss report and no new entry after being sent out";
+}
+
+TEST_F(RoomSimTest, DemoClassPlaysToItsEndWithoutABadLine) {
+  CSimProcess sim("demo.json", m_data.Root() / "room.jsonl", 0, 0, 60.0);
+  Join(sim);
+  std::vector<int> numbers;
+  while (auto next = Next()) {
+    numbers.push_back(next->event);
+    if (next->event == EV_CLASS_STATE && next->values.s0 == "2")
+      break;
+  }
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.back(), EV_CLASS_STATE);
+  for (int event : {EV_SHAPES, EV_PAGE_SHOWN, EV_CHAT_MESSAGE, EV_QUIZ, EV_QUIZ_STATS, EV_POINTER, EV_CLASS_MUSIC,
+                    EV_VOICE_MODE, EV_CHAT_SWITCH, EV_TOP_MESSAGE, EV_MEMBER_FLAG, EV_MEMBER_LEFT})
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), event), numbers.end()) << "event " << event;
+  EXPECT_FALSE(LogContains("ignored room line"));
 }
 
 TEST_F(RoomSimTest, LoginWithoutWindowOrWithBadAddressFails) {

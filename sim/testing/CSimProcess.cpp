@@ -3,13 +3,14 @@
 #include <regex>
 #include <stdexcept>
 
-CSimProcess::CSimProcess(const std::string& scenario, const std::filesystem::path& record, int httpPort, int roomPort) {
+CSimProcess::CSimProcess(const std::string& scenario, const std::filesystem::path& record, int httpPort, int roomPort,
+                         double speed) {
   auto bin = testsupport::BinDir();
   m_process = std::make_unique<testsupport::ChildProcess>(testsupport::ProcessSpec{
       (bin / "lumora-sim").string(),
       {"--scenario", (bin / "scenarios" / scenario).string(), "--record", record.string(), "--http-port",
        std::to_string(httpPort), "--room-port", std::to_string(roomPort), "--upload-dir",
-       (record.parent_path() / "uploads").string()},
+       (record.parent_path() / "uploads").string(), "--speed", std::to_string(speed)},
       {},
       {}});
   if (!m_process->WaitForOutput("room addresses:", std::chrono::seconds(20)))

@@ -10,7 +10,8 @@
 class CSimProcess {
 public:
   // Throws std::runtime_error when the simulator does not come up.
-  CSimProcess(const std::string& scenario, const std::filesystem::path& record, int httpPort = 0, int roomPort = 0);
+  CSimProcess(const std::string& scenario, const std::filesystem::path& record, int httpPort = 0, int roomPort = 0,
+              double speed = 1.0);
 
   int HttpPort() const { return m_httpPort; }
   int RoomPort() const { return m_roomPort; }
