@@ -29,6 +29,14 @@ void CaptureLog(int, const char* tag, const char* text) {
   g_log.push_back(std::string(tag) + ": " + text);
 }
 
+std::string g_launch;
+
+bool TakeLaunch(const char* launch) {
+  std::lock_guard lock(g_logMutex);
+  g_launch = launch;
+  return true;
+}
+
 bool LogContains(const std::string& needle) {
   std::lock_guard lock(g_logMutex);
   for (const auto& line : g_log)
@@ -128,6 +136,7 @@ const Seen& Find(const std::vector<Seen>& events, int event) {
 TEST_F(RoomSimTest, ScriptedClassArrivesInOrderAndActionsReachTheRoom) {
   auto record = m_data.Root() / "room.jsonl";
   CSimProcess sim("test-room.json", record);
+  InitLibrary(m_data.Root().c_str(), CaptureLog, TakeLaunch);
   Join(sim);
 
   auto events = Until(EV_TEXT);
@@ -170,6 +179,11 @@ TEST_F(RoomSimTest, ScriptedClassArrivesInOrderAndActionsReachTheRoom) {
   // The bad lines in between were dropped and reported.
   EXPECT_TRUE(LogContains("ignored room line (not a JSON object)"));
   EXPECT_TRUE(LogContains("ignored room line (unknown event 77)"));
+  {
+    // A launch string from the room reached the host's entry point, before the last event.
+    std::lock_guard lock(g_logMutex);
+    EXPECT_EQ(g_launch, "LoginTy=0&ClassID=1001&p=a|b|5001|x|e");
+  }
 
   m_room->SendChat("<TextFlow><p><span>老师好</span></p></TextFlow>", 0);
   m_room->SubmitAnswer("1", "B", "小明");
