@@ -186,6 +186,7 @@ void CRoomServer::HandleLogin(Client& client, const json& login) {
   client.userId = userId;
   client.member = {{"key", "s" + userId}, {"name", Text(login, "name")}, {"role", "0"}, {"userId", userId},
                    {"level", 1}, {"device", 1}};
+  ReplaceEarlierLogin(client);
   bool first;
   {
     std::lock_guard lock(m_broadcastMutex);
@@ -203,11 +204,23 @@ void CRoomServer::HandleLogin(Client& client, const json& login) {
     m_onFirstLogin();
 }
 
+void CRoomServer::ReplaceEarlierLogin(const Client& newcomer) {
+  std::lock_guard lock(m_broadcastMutex);
+  std::lock_guard clients(m_clientsMutex);
+  for (auto& client : m_clients)
+    if (client.get() != &newcomer && client->loggedIn && client->userId == newcomer.userId) {
+      client->loggedIn = false;
+      SendLine(*client, Dump({{"event", 26}, {"i", {1}}, {"s", {"您的账号已经在其他地点登陆"}}}));
+      shutdown(client->fd, SHUT_RDWR);
+    }
+}
+
 void CRoomServer::HandleAction(Client& client, const json& action) {
   m_recorder.Record(client.userId, action);
   std::string type = action["type"];
   if (type == "chat") {
-    if (m_state.ChatOn() && !client.member.value("chatBanned", false))
+    auto member = m_state.FindMember(client.member["key"]);
+    if (m_state.ChatOn() && !(member && member->value("chatBanned", false)))
       Broadcast({{"event", 16}, {"i", {0}}, {"s", {Text(action, "text"), Now()}}, {"record", client.member}});
   } else if (type == "answer") {
     if (auto stats = m_state.AddAnswer(client.userId, Text(action, "answer")))

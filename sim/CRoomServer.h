@@ -45,7 +45,7 @@ private:
   struct Client {
     int fd = -1;
     std::mutex writeMutex;
-    bool loggedIn = false;
+    std::atomic<bool> loggedIn{false};
     json member;
     std::string userId;
     std::atomic<bool> done{false};
@@ -60,6 +60,8 @@ private:
   bool SendLine(Client& client, const std::string& line);
   bool Send(Client& client, const json& event);
   void ReapFinished();
+  // A second login of the same user replaces the first connection, as a room does.
+  void ReplaceEarlierLogin(const Client& newcomer);
 
   CRoomState& m_state;
   CActionRecorder& m_recorder;
