@@ -56,7 +56,14 @@ struct Seen {
 
 class RoomSimTest : public ::testing::Test {
 protected:
-  void SetUp() override { InitLibrary(m_data.Root().c_str(), CaptureLog, nullptr); }
+  void SetUp() override {
+    {
+      std::lock_guard lock(g_logMutex);
+      g_log.clear();
+      g_launch.clear();
+    }
+    InitLibrary(m_data.Root().c_str(), CaptureLog, nullptr);
+  }
   void TearDown() override {
     LogoutClass(&m_room);
     ReleaseLib();
