@@ -30,9 +30,11 @@ AULIX_API void InitLibrary(const char* dataFolder, AulixLogCallback log, WebPara
 // `launch` is the accepted launch string, `chatAddress` the chat server or "".
 // Returns at once with the session; the outcome arrives as WM_CLASS_COMMAND posted to
 // `window`: event 1 when the room accepted the login, event 0 with i0 = 0 or 1 and the
-// reason when it refused; event 2 whenever the connection drops (the engine reconnects
-// with back-off and posts event 1 again). Returns null when an argument is empty or the
-// room address cannot be parsed. The session belongs to the engine: end it with LogoutClass.
+// reason when it refused; event 2 once whenever the connection drops or cannot be made
+// (the engine reconnects with back-off, 0.2 s doubling up to 3 s, and posts event 1
+// again). A refused login, or event 26, ends the session's connection for good.
+// Returns null when the class ID, user ID or window is missing or the room address cannot
+// be parsed. The session belongs to the engine: end it with LogoutClass.
 AULIX_API CClassRoom* LoginClass(const char* classId, const char* displayName, const char* userId,
                                  const char* role, const char* launch, HWND window,
                                  const char* roomAddresses, const char* chatAddress);

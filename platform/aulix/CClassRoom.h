@@ -1,7 +1,8 @@
 #pragma once
 // The room session the engine returns from LoginClass. The client calls it on its GUI
-// thread; every call returns at once (network work happens on the engine's threads) and
-// none of them posts synchronously into the caller's queue. Operations are declared in the
+// thread; calls return at once (network work happens on the engine's threads; only
+// StartVoiceRecord opens its source before returning) and none of them posts
+// synchronously into the caller's queue. Operations are declared in the
 // order of the engine's operation table.
 #include "AulixTypes.h"
 #include "DocServerRecord.h"

@@ -1,0 +1,192 @@
+#include "CAccountService.h"
+
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+namespace {
+
+using json = nlohmann::json;
+
+void Answer(httplib::Response& response, int status, const json& body) {
+  response.status = status;
+  response.set_content(body.dump(), "application/json");
+}
+
+void Refuse(httplib::Response& response, int status, const std::string& message) {
+  Answer(response, status, {{"message", message}});
+}
+
+std::string RandomToken() {
+  std::random_device device;
+  char text[33];
+  for (int k = 0; k < 4; ++k)
+    std::snprintf(text + k * 8, 9, "%08x", device());
+  return text;
+}
+
+std::string PercentEncode(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+std::int64_t LocalTime(int year, int month, int day, int hour, int minute) {
+  std::tm when{};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&when));
+}
+
+std::string TimeText(std::int64_t start, std::int64_t end) {
+  char text[32];
+  std::time_t a = static_cast<std::time_t>(start), b = static_cast<std::time_t>(end);
+  std::tm first{}, last{};
+  localtime_r(&a, &first);
+  localtime_r(&b, &last);
+  std::snprintf(text, sizeof text, "%02d:%02d-%02d:%02d", first.tm_hour, first.tm_min, last.tm_hour, last.tm_min);
+  return text;
+}
+
+int MonthKeyOf(std::int64_t time) {
+  std::time_t t = static_cast<std::time_t>(time);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return (local.tm_year + 1900) * 100 + local.tm_mon + 1;
+}
+
+}  // namespace
+
+CAccountService::CAccountService(json accounts, json schedule, std::string classId, std::string httpBase,
+                                 CActionRecorder& recorder)
+    : m_accounts(std::move(accounts)), m_schedule(std::move(schedule)), m_classId(std::move(classId)),
+      m_httpBase(std::move(httpBase)), m_recorder(recorder) {}
+
+void CAccountService::Register(httplib::Server& server) {
+  server.Post("/account/login", [this](const auto& q, auto& r) { Login(q, r); });
+  server.Get("/account/classes", [this](const auto& q, auto& r) { Classes(q, r); });
+  server.Post("/account/enter", [this](const auto& q, auto& r) { Enter(q, r); });
+  server.Post("/account/report", [this](const auto& q, auto& r) { Report(q, r); });
+}
+
+void CAccountService::Login(const httplib::Request& request, httplib::Response& response) {
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object() || !body.contains("user") || !body["user"].is_string() ||
+      !body.contains("password") || !body["password"].is_string())
+    return Refuse(response, 400, "请求格式错误");
+  for (size_t k = 0; k < m_accounts.size(); ++k) {
+    const json& account = m_accounts[k];
+    if (account.value("user", "") != body["user"] || account.value("password", "") != body["password"])
+      continue;
+    std::string token = RandomToken();
+    {
+      std::lock_guard lock(m_mutex);
+      m_tokens[token] = k;
+    }
+    m_recorder.Record(account.value("userId", ""), {{"type", "accountLogin"}, {"account", body["user"]}});
+    return Answer(response, 200,
+                  {{"userId", account.value("userId", "")},
+                   {"name", account.value("name", "")},
+                   {"avatar", m_httpBase + "/pictures/avatar.png"},
+                   {"account", account.value("user", "")},
+                   {"token", token}});
+  }
+  Refuse(response, 401, "用户名或密码错误");
+}
+
+const json* CAccountService::Authorised(const httplib::Request& request, httplib::Response& response) {
+  std::string header = request.get_header_value("Authorization");
+  const std::string prefix = "Bearer ";
+  std::lock_guard lock(m_mutex);
+  auto it = header.rfind(prefix, 0) == 0 ? m_tokens.find(header.substr(prefix.size())) : m_tokens.end();
+  if (it == m_tokens.end()) {
+    Refuse(response, 401, "请先登录");
+    return nullptr;
+  }
+  return &m_accounts[it->second];
+}
+
+json CAccountService::MonthClasses(int monthKey) const {
+  int year = monthKey / 100, month = monthKey % 100;
+  json classes = json::array();
+  for (const auto& item : m_schedule) {
+    std::int64_t start = item.value("start", std::int64_t{0});
+    if (MonthKeyOf(start) == monthKey)
+      classes.push_back(item);
+  }
+  // A weekly plan, and a class that is live right now in the current month, so the demo
+  // always has something to enter.
+  for (int day : {4, 11, 18, 25}) {
+    std::int64_t start = LocalTime(year, month, day, 19, 0);
+    classes.push_back({{"url", m_httpBase + "/class/" + std::to_string(monthKey) + "-" + std::to_string(day)},
+                       {"course", "数学思维训练"}, {"lesson", "第" + std::to_string(day) + "讲"},
+                       {"start", start}, {"end", start + 5400}, {"teacher", "王老师"},
+                       {"signUps", 20 + day}, {"picture", m_httpBase + "/pictures/class/" + std::to_string(day) + ".png"},
+                       {"source", day % 2}});
+  }
+  std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  if (MonthKeyOf(now) == monthKey)
+    classes.push_back({{"url", m_httpBase + "/class/live"}, {"course", "课堂演示"}, {"lesson", "直播课"},
+                       {"start", now - 600}, {"end", now + 3000}, {"teacher", "王老师"}, {"signUps", 36},
+                       {"picture", m_httpBase + "/pictures/class/live.png"}, {"source", 1}});
+  for (auto& item : classes)
+    item["timeText"] = TimeText(item.value("start", std::int64_t{0}), item.value("end", std::int64_t{0}));
+  return classes;
+}
+
+void CAccountService::Classes(const httplib::Request& request, httplib::Response& response) {
+  if (!Authorised(request, response))
+    return;
+  int monthKey = 0;
+  try {
+    monthKey = std::stoi(request.get_param_value("month"));
+  } catch (const std::exception&) {
+    return Refuse(response, 400, "月份无效");
+  }
+  if (monthKey / 100 < 1970 || monthKey / 100 > 9999 || monthKey % 100 < 1 || monthKey % 100 > 12)
+    return Refuse(response, 400, "月份无效");
+  Answer(response, 200, {{"month", monthKey}, {"classes", MonthClasses(monthKey)}});
+}
+
+std::string CAccountService::LaunchString(const json& account) const {
+  return "LoginTy=0&ClassID=" + m_classId + "&p=lumora|web|" + account.value("userId", "") + "|" +
+         PercentEncode(account.value("name", "")) + "|pc&sep=sim&customer=lumora&exparam=demo";
+}
+
+void CAccountService::Enter(const httplib::Request& request, httplib::Response& response) {
+  const json* account = Authorised(request, response);
+  if (!account)
+    return;
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object() || !body.contains("url") || !body["url"].is_string())
+    return Refuse(response, 400, "请求格式错误");
+  std::string url = body["url"];
+  if (url.rfind(m_httpBase + "/class/", 0) != 0)
+    return Refuse(response, 404, "课程不存在");
+  m_recorder.Record(account->value("userId", ""), {{"type", "enterClass"}, {"url", url}});
+  Answer(response, 200, {{"launch", LaunchString(*account)}});
+}
+
+void CAccountService::Report(const httplib::Request& request, httplib::Response& response) {
+  const json* account = Authorised(request, response);
+  if (!account)
+    return;
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object())
+    return Refuse(response, 400, "请求格式错误");
+  body["type"] = "report";
+  m_recorder.Record(account->value("userId", ""), body);
+  Answer(response, 200, {{"ok", true}});
+}

@@ -1,0 +1,194 @@
+#include "CRoomState.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kChatHistory = 100;
+const int kStateEvents[] = {3, 4, 23, 41, 39, 50, 36, 20, 13};
+
+int OptionOf(const std::string& answer) {
+  static const std::map<std::string, int> options = {{"A", 0}, {"B", 1}, {"C", 2}, {"D", 3}, {"1", 0},
+                                                     {"2", 1}, {"3", 2}, {"4", 3}, {"dui", 0}, {"cuo", 1},
+                                                     {"dong", 0}, {"budong", 1}};
+  auto it = options.find(answer);
+  return it == options.end() ? -1 : it->second;
+}
+
+int IntAt(const nlohmann::json& event, size_t index) {
+  auto it = event.find("i");
+  return it != event.end() && it->is_array() && it->size() > index && (*it)[index].is_number_integer()
+             ? (*it)[index].get<int>()
+             : 0;
+}
+
+std::string StringAt(const nlohmann::json& event, size_t index) {
+  auto it = event.find("s");
+  return it != event.end() && it->is_array() && it->size() > index && (*it)[index].is_string()
+             ? (*it)[index].get<std::string>()
+             : std::string();
+}
+
+std::string Field(const nlohmann::json& object, const char* key) {
+  return object.is_object() ? object.value(key, std::string()) : std::string();
+}
+
+}  // namespace
+
+void CRoomState::Apply(const json& event) {
+  if (!event.is_object() || !event.contains("event") || !event["event"].is_number_integer())
+    return;
+  std::lock_guard lock(m_mutex);
+  ApplyLocked(event["event"].get<int>(), event);
+}
+
+void CRoomState::ApplyLocked(int number, const json& event) {
+  if (std::find(std::begin(kStateEvents), std::end(kStateEvents), number) != std::end(kStateEvents))
+    m_latest[number] = event;
+  static const json kNone;
+  static const json kEmpty = json::array();
+  auto recordIt = event.find("record");
+  auto recordsIt = event.find("records");
+  const json& record = recordIt != event.end() ? *recordIt : kNone;
+  const json& records = recordsIt != event.end() && recordsIt->is_array() ? *recordsIt : kEmpty;
+  switch (number) {
+    case 6: {
+      auto same = std::find_if(m_members.begin(), m_members.end(), [&](const json& m) { return Field(m, "key") == Field(record, "key"); });
+      if (same != m_members.end())
+        *same = record;
+      else
+        m_members.push_back(record);
+      break;
+    }
+    case 7:
+      m_members.erase(std::remove_if(m_members.begin(), m_members.end(), [&](const json& m) { return Field(m, "key") == Field(record, "key"); }),
+                      m_members.end());
+      break;
+    case 15:
+      for (const auto& chat : records)
+        m_chats.push_back(chat);
+      break;
+    case 16:
+      m_chats.push_back({{"sender", record}, {"message", StringAt(event, 0)}, {"time", StringAt(event, 1)}});
+      break;
+    case 17:
+      m_quizType = IntAt(event, 1) ? IntAt(event, 0) : 0;
+      m_answers.clear();
+      break;
+    case 19: m_classInfo[IntAt(event, 0)] = event; break;
+    case 42: m_docs = records; break;
+    case 43:
+      m_docs.erase(std::remove_if(m_docs.begin(), m_docs.end(), [&](const json& d) { return Field(d, "number") == Field(record, "number"); }),
+                   m_docs.end());
+      m_docs.push_back(record);
+      break;
+    case 44: {
+      std::string number44 = StringAt(event, 0);
+      m_docs.erase(std::remove_if(m_docs.begin(), m_docs.end(), [&](const json& d) { return Field(d, "number") == number44; }),
+                   m_docs.end());
+      break;
+    }
+    case 46: ApplyShapes(records); break;
+    case 47: m_shapes.erase(StringAt(event, 0)); break;
+    case 48: m_latest[48] = event; break;
+    default: break;
+  }
+  if (m_chats.size() > kChatHistory)
+    m_chats.erase(m_chats.begin(), m_chats.end() - kChatHistory);
+}
+
+void CRoomState::ApplyShapes(const json& records) {
+  for (const auto& shape : records) {
+    std::string page = shape.value("page", "");
+    std::string id = shape.value("id", "");
+    ShapeList& shapes = m_shapes[page];
+    auto known = shapes.byId.find(id);
+    if (known != shapes.byId.end()) {
+      shapes.order.erase(known->second);
+      shapes.byId.erase(known);
+    }
+    if (shape.value("op", "") != "shapeRemove") {
+      json added = shape;
+      added["op"] = "shapeAdd";
+      shapes.byId[id] = shapes.order.insert(shapes.order.end(), std::move(added));
+    }
+  }
+}
+
+std::optional<nlohmann::json> CRoomState::FindMember(const std::string& key) {
+  std::lock_guard lock(m_mutex);
+  for (const auto& member : m_members)
+    if (Field(member, "key") == key)
+      return member;
+  return std::nullopt;
+}
+
+std::optional<nlohmann::json> CRoomState::SetMemberFlag(const std::string& key, const std::string& flag, bool value) {
+  std::lock_guard lock(m_mutex);
+  for (auto& member : m_members)
+    if (Field(member, "key") == key) {
+      member[flag] = value;
+      return member;
+    }
+  return std::nullopt;
+}
+
+nlohmann::json CRoomState::PageShapes(const std::string& page) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_shapes.find(page);
+  json shapes = json::array();
+  if (it != m_shapes.end())
+    for (const auto& shape : it->second.order)
+      shapes.push_back(shape);
+  return shapes;
+}
+
+int CRoomState::AddPraise() {
+  std::lock_guard lock(m_mutex);
+  return ++m_praise;
+}
+
+std::optional<nlohmann::json> CRoomState::AddAnswer(const std::string& user, const std::string& answer) {
+  std::lock_guard lock(m_mutex);
+  int option = OptionOf(answer);
+  if (!m_quizType || option < 0)
+    return std::nullopt;
+  m_answers[user] = option;
+  int counts[4] = {0, 0, 0, 0};
+  for (const auto& [who, chosen] : m_answers)
+    ++counts[chosen];
+  return json{{"event", 18}, {"i", {static_cast<int>(m_answers.size()), counts[0], counts[1], counts[2], counts[3]}}};
+}
+
+bool CRoomState::ChatOn() {
+  std::lock_guard lock(m_mutex);
+  auto it = m_latest.find(23);
+  return it == m_latest.end() || IntAt(it->second, 0) != 0;
+}
+
+std::vector<nlohmann::json> CRoomState::Snapshot() {
+  std::lock_guard lock(m_mutex);
+  std::vector<json> events;
+  events.push_back({{"event", 8}, {"records", m_members}});
+  for (int number : kStateEvents)
+    if (m_latest.count(number))
+      events.push_back(m_latest[number]);
+  for (const auto& [flag, info] : m_classInfo)
+    events.push_back(info);
+  if (!m_docs.empty())
+    events.push_back({{"event", 42}, {"records", m_docs}});
+  if (!m_chats.empty())
+    events.push_back({{"event", 15}, {"i", {0, 0}}, {"records", m_chats}});
+  if (m_latest.count(48)) {
+    events.push_back(m_latest[48]);
+    std::string page = StringAt(m_latest[48], 0);
+    auto shapes = m_shapes.find(page);
+    if (shapes != m_shapes.end()) {
+      json records = json::array();
+      for (const auto& shape : shapes->second.order)
+        records.push_back(shape);
+      events.push_back({{"event", 46}, {"records", records}});
+    }
+  }
+  return events;
+}

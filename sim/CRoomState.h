@@ -1,0 +1,52 @@
+#pragma once
+// What the room knows at this moment, so that a student who enters late (or comes back
+// after a lost connection) gets the class as it stands.
+#include <nlohmann/json.hpp>
+
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CRoomState {
+public:
+  using json = nlohmann::json;
+
+  // Keeps the latest event of the kinds that describe a state (class state, documents,
+  // current page, ...) and follows members, documents and shapes.
+  void Apply(const json& event);
+
+  std::optional<json> FindMember(const std::string& key);
+  // Sets one flag of a member ("mic", "cam", "hand", "chatBanned"); the updated member.
+  std::optional<json> SetMemberFlag(const std::string& key, const std::string& flag, bool value);
+  json PageShapes(const std::string& page);
+  int AddPraise();
+  // Counts an answer to the running quiz; the statistics event, or nothing without a quiz.
+  std::optional<json> AddAnswer(const std::string& user, const std::string& answer);
+  bool ChatOn();
+
+  // Events that bring a newcomer up to date, in the order they are sent.
+  std::vector<json> Snapshot();
+
+private:
+  void ApplyLocked(int number, const json& event);
+  void ApplyShapes(const json& records);
+
+  std::mutex m_mutex;
+  std::vector<json> m_members;
+  std::map<int, json> m_latest;  // event number -> latest event of that kind
+  std::map<int, json> m_classInfo;  // i0 -> event 19
+  json m_docs = json::array();
+  struct ShapeList {
+    std::list<json> order;  // as drawn
+    std::unordered_map<std::string, std::list<json>::iterator> byId;
+  };
+  std::map<std::string, ShapeList> m_shapes;
+  std::vector<json> m_chats;
+  int m_praise = 0;
+  int m_quizType = 0;
+  std::map<std::string, int> m_answers;  // user -> option 0..3
+};

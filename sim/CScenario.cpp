@@ -1,0 +1,46 @@
+#include "CScenario.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+nlohmann::json Section(const nlohmann::json& root, const char* key, nlohmann::json fallback) {
+  auto it = root.find(key);
+  return it != root.end() && it->type() == fallback.type() ? *it : fallback;
+}
+
+}  // namespace
+
+bool CScenario::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false, true);
+  if (root.is_discarded() || !root.is_object()) {
+    error = path + " is not a JSON object";
+    return false;
+  }
+  m_class = Section(root, "class", nlohmann::json::object());
+  m_accounts = Section(root, "accounts", nlohmann::json::array());
+  m_schedule = Section(root, "schedule", nlohmann::json::array());
+  m_update = Section(root, "update", nlohmann::json::object());
+  m_login = Section(root, "login", nlohmann::json::object());
+  for (const auto& step : Section(root, "steps", nlohmann::json::array())) {
+    if (!step.is_object() || !step.contains("do") || !step["do"].is_string()) {
+      error = "a step without \"do\": " + step.dump();
+      return false;
+    }
+    double at = step.value("at", 0.0);
+    m_steps.push_back({at, step});
+  }
+  std::stable_sort(m_steps.begin(), m_steps.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  return true;
+}
+
+std::string CScenario::ClassId() const { return m_class.value("id", std::string()); }

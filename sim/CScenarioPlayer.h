@@ -1,0 +1,56 @@
+#pragma once
+// Plays the teacher's timeline: from the first student's entry, each step runs at its
+// time and becomes room events (shapes stroke by stroke, pointer moves, chat, ...).
+#include "CRoomServer.h"
+#include "CScenario.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CScenarioPlayer {
+public:
+  using json = nlohmann::json;
+
+  // `httpBase` is "http://127.0.0.1:<port>", the simulator's own web address.
+  // `speed` > 1 plays the timeline faster (tests, quick looks at a long scenario).
+  CScenarioPlayer(const CScenario& scenario, CRoomServer& room, CRoomState& state, std::string httpBase,
+                  double speed = 1.0);
+  ~CScenarioPlayer();
+
+  // Starts the timeline once; later calls do nothing.
+  void Begin();
+  void Stop();
+
+  // The TextFlow XML of a chat text, with emoticon pictures named by "[name]".
+  static std::string TextFlow(const std::string& text, const std::string& pictureBase);
+
+private:
+  void Run();
+  void Play(const json& step);
+  bool WaitFor(std::chrono::steady_clock::time_point when);
+  bool Pause(double seconds);
+  json Member(const json& step, const char* key);
+  json DocRecord(const json& doc) const;
+  void Draw(const json& step);
+  void DrawBurst(const json& step);
+  void MovePointer(const json& step);
+  void Chat(const json& step);
+
+  const CScenario& m_scenario;
+  CRoomServer& m_room;
+  CRoomState& m_state;
+  const std::string m_httpBase;
+  const double m_speed;
+  std::atomic<bool> m_begun{false};
+  std::atomic<bool> m_stop{false};
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  int m_shapeCounter = 0;
+  std::thread m_thread;
+};
