@@ -2,6 +2,7 @@
 #include "CSingleInstance.h"
 
 #include "ChildProcess.h"
+#include "PrivateProgramFolder.h"
 #include "TempDataDir.h"
 #include "WaitUntil.h"
 
@@ -20,10 +21,15 @@ constexpr int kExitSecondInstance = 255;  // -1
 constexpr int kExitLaunchRejected = 254;  // -2
 constexpr int kExitNoToolkit = 253;       // -3
 
+const PrivateProgramFolder& Program() {
+  static const PrivateProgramFolder folder;
+  return folder;
+}
+
 // "xcb" without a display: no display at all, whatever the machine has.
 ProcessSpec Lumora(const std::vector<std::string>& args, const char* platform = "xcb") {
   ProcessSpec spec;
-  spec.program = (BinDir() / "lumora").string();
+  spec.program = Program().Program().string();
   spec.args = args;
   spec.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", platform}};
   return spec;
@@ -39,7 +45,7 @@ TEST(StartupTest, FirstRunCopiesTheTemplateBeforeTheFirstLogLine) {
   ASSERT_FALSE(fs::exists(data));
   ProcessResult result = RunLumora({"LoginTy=0&ClassID=5&p=a|b|c|d|e"});
   EXPECT_EQ(result.exitCode, kExitNoToolkit) << result.err;
-  EXPECT_EQ(ReadFile(data / "config.ini"), ReadFile(BinDir() / "LumoraStu" / "config.ini"));
+  EXPECT_EQ(ReadFile(data / "config.ini"), ReadFile(Program().Root() / "LumoraStu" / "config.ini"));
   EXPECT_FALSE(ReadFile(data / "config.ini").empty());
   std::string log = ReadFile(data / "LumoraStu.log");
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\*{20}日志开始[-0-9: ]{19}\*{24}\r\n)"))) << log;

@@ -37,11 +37,15 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(SettingsTest, WriteGoesToTheDataFileAndTheMirror) {
+  // The mirror is the test programs' shared install template: other test programs copy it
+  // on a first run, so it exists only while this test needs it.
   std::filesystem::create_directories(GetInstallDataFolder());
   CSettings::SetInt(SettingKey::NetLine, 2);
+  std::string mirror = ReadFile(CSettings::GetConfigPath(true));
+  std::filesystem::remove_all(GetInstallDataFolder());
   EXPECT_EQ(CSettings::GetInt(SettingKey::NetLine, 0), 2);
   EXPECT_NE(ReadFile(CSettings::GetConfigPath(false)).find("[LumoraStu]\nNetLine=2\n"), std::string::npos);
-  EXPECT_NE(ReadFile(CSettings::GetConfigPath(true)).find("NetLine=2\n"), std::string::npos);
+  EXPECT_NE(mirror.find("NetLine=2\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, KeysAreCaseInsensitiveAndGarbageLinesAreSkipped) {

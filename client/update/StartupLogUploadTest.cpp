@@ -1,5 +1,6 @@
 // lumora started after a crash packs the dumps at start-up, as a real process.
 #include "ChildProcess.h"
+#include "PrivateProgramFolder.h"
 #include "TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ProcessResult RunLumora(const fs::path& deploy) {
+ProcessResult RunLumora(const PrivateProgramFolder& program, const fs::path& deploy) {
   ProcessSpec process;
-  process.program = (BinDir() / "lumora").string();
+  process.program = program.Program().string();
   process.args = {"LoginTy=0&ClassID=5&p=a|b|c|d|e"};
   process.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}, {"LUMORA_DEPLOY", deploy.string()}};
   return RunProcess(process);
@@ -22,15 +23,15 @@ ProcessResult RunLumora(const fs::path& deploy) {
 TEST(StartupLogUpload, CrashDumpsArePackedAndDeletedAtStartUp) {
   TempDataDir home;
   fs::path data = home.DataHome() / "LumoraStu";
-  // An existing data folder: the program folder's template (where settings are mirrored)
-  // is not copied in.
+  PrivateProgramFolder program;
+  // An existing data folder: the program folder's template is not copied in.
   WriteFile(data / "config.ini", "[LumoraStu]\r\nUploadLogTime=0\r\n");
   WriteFile(data / "crashDumps" / "20240101_120000.dmp", "dump");
   WriteFile(data / "logs" / "engine.log", "engine");
   fs::path deploy = home.Root() / "deploy.ini";
   WriteFile(deploy, "[Deploy]\nLogUploadUrl=\n");  // pack only: the process ends at once
 
-  RunLumora(deploy);
+  RunLumora(program, deploy);
 
   EXPECT_FALSE(fs::exists(data / "crashDumps" / "20240101_120000.dmp"));
   int archives = 0;
@@ -41,7 +42,7 @@ TEST(StartupLogUpload, CrashDumpsArePackedAndDeletedAtStartUp) {
 
   // A second start right after is held back by UploadLogTime: the new dump stays.
   WriteFile(data / "crashDumps" / "20240101_130000.dmp", "dump");
-  RunLumora(deploy);
+  RunLumora(program, deploy);
   EXPECT_TRUE(fs::exists(data / "crashDumps" / "20240101_130000.dmp"));
 }
 
