@@ -10,16 +10,6 @@ constexpr std::size_t kPlainIdLength = 16;
 constexpr std::size_t kMaxEncodedLength = 259;
 constexpr std::size_t kMinDecodedLength = 10;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 int Base64Digit(char c) {
   if (c >= 'A' && c <= 'Z')
     return c - 'A';
@@ -73,14 +63,14 @@ std::int32_t ScanHex(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-'))
     negative = text[i++] == '-';
   if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      HexDigit(text[i + 2]) >= 0)
+      HexDigitValue(text[i + 2]) >= 0)
     i += 2;
   std::uint64_t value = 0;
   bool overflow = false;
-  for (; i < text.size() && HexDigit(text[i]) >= 0; ++i) {
+  for (; i < text.size() && HexDigitValue(text[i]) >= 0; ++i) {
     if (value > (UINT64_MAX >> 4))
       overflow = true;
-    value = (value << 4) | static_cast<std::uint64_t>(HexDigit(text[i]));
+    value = (value << 4) | static_cast<std::uint64_t>(HexDigitValue(text[i]));
   }
   if (overflow)
     value = UINT64_MAX;
@@ -90,6 +80,16 @@ std::int32_t ScanHex(std::string_view text) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
 
 std::string MakeLaunchString(const std::vector<std::string>& arguments) {
   std::string launch;
@@ -124,8 +124,8 @@ std::string PercentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+    if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
       i += 2;
     } else {
       out += text[i];

@@ -17,6 +17,9 @@ std::string GetWebParam(std::string_view text, std::string_view key);
 // Splits at every `separator`; an empty text gives one empty field.
 std::vector<std::string> SplitFields(std::string_view text, char separator);
 
+// The value of one hexadecimal digit (either case), or -1 when `c` is none.
+int HexDigitValue(char c);
+
 // "%" and two hexadecimal digits become that byte; "+" stays; a "%" without two
 // hexadecimal digits after it is copied as it is.
 std::string PercentDecode(std::string_view text);

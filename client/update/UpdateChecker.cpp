@@ -4,6 +4,7 @@
 #include "CDeploySettings.h"
 #include "CSettings.h"
 #include "TextConv.h"
+#include "WebParams.h"
 #include "WinApi.h"
 #include "WinMessages.h"
 
@@ -46,16 +47,6 @@ JsonAnswer GetJson(const std::string& url) {
   curl_easy_cleanup(curl);
   answer.json = nlohmann::json::parse(body, nullptr, false);
   return answer;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 std::optional<std::array<std::uint8_t, 20>> Sha1OfFile(const std::string& path, std::uint64_t size) {
@@ -298,8 +289,8 @@ std::optional<std::array<std::uint8_t, 20>> UpdateChecker::ParseDigest(const std
     return std::nullopt;
   std::array<std::uint8_t, 20> digest{};
   for (size_t i = 0; i < digest.size(); ++i) {
-    int high = HexValue(text[2 * i]);
-    int low = HexValue(text[2 * i + 1]);
+    int high = HexDigitValue(text[2 * i]);
+    int low = HexDigitValue(text[2 * i + 1]);
     if (high < 0 || low < 0)
       return std::nullopt;
     digest[i] = static_cast<std::uint8_t>(high * 16 + low);
