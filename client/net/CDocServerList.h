@@ -1,7 +1,7 @@
 #pragma once
 // The document servers the engine announced, in the order first announced, with their
-// measured rates. The GUI thread adds servers while the speed test writes rates, so
-// every operation takes the list's own lock.
+// measured rates; the session data owns the list. The GUI thread adds servers while the
+// speed test writes rates, so every operation takes the list's own lock.
 #include "DocServerRecord.h"
 
 #include <cstddef>
@@ -27,7 +27,7 @@ private:
   std::vector<DocServerRecord> m_servers;
 };
 
-// Receives the measured list; the session data hands it to the room when there is one.
+// Receives the measured list on the speed test's thread.
 using DocServerHandOver = std::function<void(const std::vector<DocServerRecord>&)>;
 
 // Starts the speed test on its own thread and returns. The thread shares the list.

@@ -2,10 +2,10 @@
 
 #include "AsyncWinHttp.h"
 #include "CLogFile.h"
+#include "IsDecodablePicture.h"
 #include "TextConv.h"
 #include "UrlHelpers.h"
 #include "WinApi.h"
-#include "picture/IsDecodablePicture.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AulixApi.h"
 #include "CDeploySettings.h"
+#include "CDocServerList.h"
 #include "CLogFile.h"
 #include "CSettings.h"
 #include "IAppHost.h"
@@ -72,7 +73,8 @@ CData& CData::Instance() {
   return data;
 }
 
-CData::CData() : m_updateChecker(std::make_shared<UpdateChecker>()) {}
+CData::CData()
+    : m_updateChecker(std::make_shared<UpdateChecker>()), m_docServers(std::make_shared<CDocServerList>()) {}
 
 CData::~CData() = default;
 
@@ -230,6 +232,17 @@ std::shared_ptr<UpdateChecker> CData::GetUpdateChecker() {
   std::lock_guard guard(m_lock);
   return m_updateChecker;
 }
+
+bool CData::AddDocServer(const DocServerRecord& entry) { return m_docServers->AddDocServer(entry); }
+
+void CData::StartDocServerTest() {
+  ::StartDocServerTest(m_docServers, [this](const std::vector<DocServerRecord>& servers) {
+    if (CClassRoom* room = GetRoom())
+      room->SetDocServers(servers);
+  });
+}
+
+std::vector<DocServerRecord> CData::GetDocServers() const { return m_docServers->Snapshot(); }
 
 void CData::SetXmlCtrl(const std::string& path) {
   tinyxml2::XMLDocument document;

@@ -1,15 +1,18 @@
 #pragma once
 // The session data of the one class this process serves: the launch values, the room
 // session of the classroom engine, the class state, members, documents, attachments,
-// shapes and pending pages. Logs into and out of the class and ends the program.
+// shapes, pending pages and the document servers. Logs into and out of the class and
+// ends the program.
 //
 // Threads: the launch values, the room session pointer and the login sequence are
 // guarded by one lock (the engine may hand over a launch string from its own threads).
 // Members, documents, attachments, shapes and pending pages belong to the classroom
-// window's thread.
+// window's thread. The document server list has a lock of its own: the speed test
+// writes its rates while the classroom window adds servers.
 #include "AttachmentRecord.h"
 #include "CClassRoom.h"
 #include "DocRecord.h"
+#include "DocServerRecord.h"
 #include "MemberRecord.h"
 #include "ShapeRecord.h"
 #include "WinTypes.h"
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class CDocServerList;
 class UpdateChecker;
 
 class CData {
@@ -47,6 +51,16 @@ public:
   // The update checker, created with the session data; null after Exit. A check running
   // on its worker thread holds its own reference, so it outlives Exit safely.
   std::shared_ptr<UpdateChecker> GetUpdateChecker();
+
+  // The classroom window adds each server of EV_DOC_SERVERS, then starts the test. A
+  // server with the same host and port is overwritten (false), a new one appended (true);
+  // the list is never shrunk.
+  bool AddDocServer(const DocServerRecord& entry);
+  // Measures every server on a thread of its own, then hands the measured list to the
+  // room, when there is one.
+  void StartDocServerTest();
+  // In the order first announced, with the latest rates.
+  std::vector<DocServerRecord> GetDocServers() const;
 
   // Reads the chat switch of a class control file.
   void SetXmlCtrl(const std::string& path);
@@ -136,4 +150,5 @@ private:
   std::list<ShapeRecord> m_shapes;
   std::vector<std::string> m_pendingPages;
   std::shared_ptr<UpdateChecker> m_updateChecker;
+  std::shared_ptr<CDocServerList> m_docServers;  // shared with a speed test still running
 };

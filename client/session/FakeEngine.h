@@ -4,6 +4,7 @@
 #include "CClassRoom.h"
 #include "WinTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ public:
     return fetchSucceeds;
   }
   void DiagnosticRequest(int) override {}
-  void SetDocServers(const std::vector<DocServerRecord>&) override {}
+  void SetDocServers(const std::vector<DocServerRecord>& servers) override {
+    if (onDocServers)
+      onDocServers(servers);
+  }
   void SetNetLine(int, int) override {}
   void Praise(const std::string&) override {}
   void HandUp(bool) override {}
@@ -29,6 +33,8 @@ public:
 
   std::vector<std::string> fetched;
   bool fetchSucceeds = true;
+  // Called on the thread that hands the document servers over.
+  std::function<void(const std::vector<DocServerRecord>&)> onDocServers;
 };
 
 struct FakeEngine {

@@ -8,6 +8,7 @@
 #include "UILog.h"
 #include "WinApi.h"
 #include "WinMessages.h"
+#include "detail/DecodePicture.h"
 #include "detail/PaintManagerImpl.h"
 
 #include <QApplication>
@@ -96,10 +97,10 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
   if (failedImages.count(name))
     return nullptr;
   std::wstring path = CPaintManagerUI::ResolvePath(name);
-  QImage image(QString::fromStdWString(path));
+  QImage image = DecodePictureFile(QString::fromStdWString(path));
   std::string packed;
   if (image.isNull() && CResourceStore::ReadFromArchive(name, packed))
-    image.loadFromData(reinterpret_cast<const uchar*>(packed.data()), static_cast<int>(packed.size()));
+    image = DecodePictureBytes(packed);
   if (image.isNull()) {
     failedImages.insert(name);
     UILog(2, "CPaintManagerUI::GetImageEx", "load failed: %s", WideToUtf8(path).c_str());

@@ -1,8 +1,0 @@
-#include "DocServerHandOver.h"
-
-#include "CData.h"
-
-void HandDocServersToRoom(const std::vector<DocServerRecord>& servers) {
-  if (CClassRoom* room = CData::Instance().GetRoom())
-    room->SetDocServers(servers);
-}

@@ -1,0 +1,134 @@
+// CData is one per process; CTest runs every case here in a process of its own.
+#include "AppPaths.h"
+#include "CData.h"
+#include "CMessageQueue.h"
+#include "FakeEngine.h"
+#include "LoopbackHttpServer.h"
+#include "TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <optional>
+
+using namespace std::chrono_literals;
+using testsupport::LoopbackHttpServer;
+using testsupport::TempDataDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A session logged into the fake engine, whose room passes on the list it is handed.
+class DocServerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(GetDataFolder());
+    FakeEngine::Get().room.onDocServers = [this](const std::vector<DocServerRecord>& servers) {
+      m_handed.set_value(servers);
+    };
+    m_window.SetVisible(true);
+    CData::Instance().SetWindow(m_window.Handle());
+    ASSERT_TRUE(CData::ParseWebParames("LoginTy=0&ClassID=7&p=a|b|42|Li|e"));
+    ASSERT_EQ(CData::Instance().GetRoom(), &FakeEngine::Get().room);
+  }
+
+  // The list the speed test handed to the room; none when it never came.
+  std::optional<std::vector<DocServerRecord>> Handed() {
+    auto future = m_handed.get_future();
+    if (future.wait_for(120s) != std::future_status::ready)
+      return std::nullopt;
+    return future.get();
+  }
+
+  TempDataDir m_data;
+  CMessageQueue m_window;
+  std::promise<std::vector<DocServerRecord>> m_handed;
+};
+
+TEST_F(DocServerTest, AServerAnnouncedTwiceKeepsOneEntryWithTheNewerRate) {
+  CData& data = CData::Instance();
+  EXPECT_TRUE(data.AddDocServer({"10.0.0.1", 80, 5}));
+  EXPECT_TRUE(data.AddDocServer({"10.0.0.1", 81, 6}));
+  EXPECT_TRUE(data.AddDocServer({"10.0.0.2", 80, 7}));
+  EXPECT_FALSE(data.AddDocServer({"10.0.0.1", 80, 9}));
+  auto servers = data.GetDocServers();
+  ASSERT_EQ(servers.size(), 3u);
+  EXPECT_EQ(servers[0].host, "10.0.0.1");
+  EXPECT_EQ(servers[0].port, 80);
+  EXPECT_EQ(servers[0].rate, 9);
+  EXPECT_EQ(servers[1].rate, 6);
+  EXPECT_EQ(servers[2].rate, 7);
+}
+
+// A socket that listens (the kernel completes connections) but never answers.
+class SilentServer {
+public:
+  SilentServer() {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(m_fd, 4);
+    socklen_t length = sizeof address;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+  }
+  ~SilentServer() { close(m_fd); }
+  std::uint16_t Port() const { return m_port; }
+
+private:
+  int m_fd = -1;
+  std::uint16_t m_port = 0;
+};
+
+int ClosedPort() {
+  SilentServer probe;
+  return probe.Port();
+}
+
+TEST_F(DocServerTest, TheRoomReceivesTheMeasuredListWithSilentServersMarked) {
+  LoopbackHttpServer server;
+  std::string query;
+  server.Server().Get("/test.ashx", [&](const httplib::Request& req, httplib::Response& res) {
+    query = req.get_param_value("Size");
+    res.set_content(std::string(10240, 'x'), "application/octet-stream");
+  });
+  server.Start();
+  LoopbackHttpServer notFound;  // answers 404 to everything: any status is an answer
+  notFound.Start();
+  SilentServer silent;
+
+  CData& data = CData::Instance();
+  data.AddDocServer({"127.0.0.1", static_cast<std::uint16_t>(server.Port()), 77});
+  data.AddDocServer({"127.0.0.1", static_cast<std::uint16_t>(ClosedPort()), 77});
+  data.AddDocServer({"127.0.0.1", silent.Port(), 77});
+  data.AddDocServer({"127.0.0.1", static_cast<std::uint16_t>(notFound.Port()), 1000000});
+  data.StartDocServerTest();
+
+  auto servers = Handed();
+  ASSERT_TRUE(servers);
+  ASSERT_EQ(servers->size(), 4u);
+  EXPECT_EQ(query, "10240");
+  EXPECT_GE((*servers)[0].rate, 0);
+  EXPECT_LT((*servers)[0].rate, 10000);
+  EXPECT_EQ((*servers)[1].rate, 1000000);
+  EXPECT_EQ((*servers)[2].rate, 1000000);
+  EXPECT_LT((*servers)[3].rate, 10000);
+  EXPECT_EQ((*servers)[3].port, notFound.Port());
+  EXPECT_EQ(data.GetDocServers()[2].rate, 1000000);  // the rates stay in the session's list
+}
+
+TEST_F(DocServerTest, WithNoServersTheRoomIsHandedAnEmptyList) {
+  CData::Instance().StartDocServerTest();
+  auto servers = Handed();
+  ASSERT_TRUE(servers);
+  EXPECT_TRUE(servers->empty());
+}
+
+}  // namespace

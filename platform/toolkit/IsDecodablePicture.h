@@ -1,0 +1,6 @@
+#pragma once
+// Whether a file holds a picture the toolkit can draw: the picture cache's own decoder
+// reads it whole. Safe on any thread; the downloader asks from its worker.
+#include <string>
+
+bool IsDecodablePicture(const std::string& path);

@@ -1,0 +1,12 @@
+#pragma once
+// The toolkit's one way from bytes to a picture: the picture cache draws what these
+// return and IsDecodablePicture asks the same reader, so the two never disagree. Only
+// QImage and QImageReader (reentrant, unlike QPixmap), so any thread may call them.
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+// Null when the file is missing or does not decode.
+QImage DecodePictureFile(const QString& path);
+QImage DecodePictureBytes(const std::string& bytes);
