@@ -124,6 +124,26 @@ TEST_F(DocServerTest, TheRoomReceivesTheMeasuredListWithSilentServersMarked) {
   EXPECT_EQ(data.GetDocServers()[2].rate, 1000000);  // the rates stay in the session's list
 }
 
+TEST_F(DocServerTest, LogoutWaitsUntilTheRoomHasTakenTheList) {
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  FakeEngine::Get().room.onDocServers = [&](const std::vector<DocServerRecord>&) {
+    entered.set_value();
+    released.wait();
+  };
+  CData::Instance().StartDocServerTest();
+  ASSERT_EQ(entered.get_future().wait_for(120s), std::future_status::ready);
+
+  auto logout = std::async(std::launch::async, [] { CData::Instance().Logout(); });
+  // The session may not end while the speed test is still inside it.
+  EXPECT_EQ(logout.wait_for(300ms), std::future_status::timeout);
+  EXPECT_EQ(FakeEngine::Get().logouts, 0);
+  release.set_value();
+  ASSERT_EQ(logout.wait_for(120s), std::future_status::ready);
+  EXPECT_EQ(FakeEngine::Get().logouts, 1);
+}
+
 TEST_F(DocServerTest, WithNoServersTheRoomIsHandedAnEmptyList) {
   CData::Instance().StartDocServerTest();
   auto servers = Handed();

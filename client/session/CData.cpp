@@ -205,6 +205,7 @@ void CData::Logout() {
     std::lock_guard guard(m_lock);
     std::swap(room, m_room);
   }
+  std::lock_guard use(m_roomUse);
   ::LogoutClass(room ? &room : nullptr);
 }
 
@@ -219,8 +220,9 @@ void CData::Exit() {
     std::lock_guard guard(m_lock);
     m_updateChecker.reset();
   }
-  ReleaseLib();
   {
+    std::lock_guard use(m_roomUse);
+    ReleaseLib();
     std::lock_guard guard(m_lock);
     m_room = nullptr;  // ReleaseLib ended every session
   }
@@ -237,6 +239,7 @@ bool CData::AddDocServer(const DocServerRecord& entry) { return m_docServers->Ad
 
 void CData::StartDocServerTest() {
   ::StartDocServerTest(m_docServers, [this](const std::vector<DocServerRecord>& servers) {
+    std::lock_guard use(m_roomUse);
     if (CClassRoom* room = GetRoom())
       room->SetDocServers(servers);
   });

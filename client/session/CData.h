@@ -130,6 +130,10 @@ private:
   bool m_chatForAll = true;
   std::vector<std::string> m_chatClasses;
   std::recursive_mutex m_lock;
+  // Held by workers while they call into the room, and by logout and exit while they
+  // end it, so a worker never calls a session that is being destroyed. Never taken
+  // while m_lock is held: the engine's threads may wait for m_lock.
+  std::mutex m_roomUse;
   std::string m_launch;
   std::string m_uploadParam;
   std::string m_separator;
