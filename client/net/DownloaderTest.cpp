@@ -312,16 +312,9 @@ TEST(AsyncWinHttpTest, ATransferStillRunningAtExitEndsThroughItsCompletion) {
 class HttpsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_cert = (m_data.Root() / "cert.pem").string();
-    m_key = (m_data.Root() / "key.pem").string();
-    auto made = testsupport::RunProcess({"/usr/bin/openssl",
-                                         {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", m_key, "-out",
-                                          m_cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                                          "subjectAltName=IP:127.0.0.1"},
-                                         {},
-                                         {}});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    m_server = std::make_unique<LoopbackHttpServer>(m_cert, m_key);
+    auto made = testsupport::MakeLoopbackCertificate(m_data.Root());
+    m_cert = made.cert;
+    m_server = std::make_unique<LoopbackHttpServer>(made.cert, made.key);
     m_server->Server().set_keep_alive_timeout(1);
     m_server->Server().Get("/pic.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(PictureBytes("PNG"), "image/png");
@@ -332,7 +325,6 @@ protected:
 
   TempDataDir m_data;
   std::string m_cert;
-  std::string m_key;
   std::unique_ptr<LoopbackHttpServer> m_server;
 };
 

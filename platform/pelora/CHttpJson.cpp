@@ -25,7 +25,8 @@ std::string ServerText(const nlohmann::json& body, long status) {
 
 }  // namespace
 
-CHttpJson::Result CHttpJson::Request(const std::string& url, const nlohmann::json& body, const std::string& token) {
+CHttpJson::Result CHttpJson::Request(const std::string& url, const nlohmann::json& body,
+                                     const std::string& token) const {
   Result result;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) {
@@ -53,6 +54,8 @@ CHttpJson::Result CHttpJson::Request(const std::string& url, const nlohmann::jso
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 10L);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
   curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, curl_version());
+  if (!m_caFile.empty())
+    curl_easy_setopt(curl.get(), CURLOPT_CAINFO, m_caFile.c_str());
   CURLcode code = curl_easy_perform(curl.get());
   if (code != CURLE_OK) {
     result.error = std::string("网络错误: ") + (errorText[0] ? errorText : curl_easy_strerror(code));

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 
 class CHttpJson {
 public:
@@ -14,6 +15,13 @@ public:
     std::string error;    // the reason when not ok
   };
 
+  // `caFile`: PEM certificates that verify HTTPS servers in place of the system's CA
+  // bundle file (the system's CA folder still applies); empty: the system's trust only.
+  explicit CHttpJson(std::string caFile = {}) : m_caFile(std::move(caFile)) {}
+
   // GET when `body` is null, else POST of `body` as JSON. `token` goes in a bearer header.
-  static Result Request(const std::string& url, const nlohmann::json& body, const std::string& token);
+  Result Request(const std::string& url, const nlohmann::json& body, const std::string& token) const;
+
+private:
+  const std::string m_caFile;
 };

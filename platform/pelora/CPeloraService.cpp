@@ -20,8 +20,9 @@ std::string Text(const json& object, const char* key) {
 }  // namespace
 
 CPeloraService::CPeloraService(const std::string& dataFolder, HWND window, int loginType, std::string accountBase,
-                               PeloraLogCallback log)
+                               PeloraLogCallback log, std::string caFile)
     : m_window(window), m_loginType(loginType), m_accountBase(std::move(accountBase)), m_log(log),
+      m_http(std::move(caFile)),
       m_cipher(std::filesystem::path(dataFolder) / "pelora.secret"), m_thread(&CPeloraService::Run, this) {}
 
 CPeloraService::~CPeloraService() { Shutdown(); }
@@ -125,9 +126,9 @@ std::wstring CPeloraService::DecodeText(const std::wstring& text, const std::wst
 void CPeloraService::LoginUser(const std::string& user, const std::string& password, const std::string& sessionId) {
   Queue([=] {
     m_log.Write(kInfo, "CPeloraService::LoginUser", "login of %s", user.c_str());
-    auto answer = CHttpJson::Request(m_accountBase + "/account/login",
-                                     {{"user", user}, {"password", password}, {"sid", sessionId}, {"env", m_loginType}},
-                                     {});
+    auto answer = m_http.Request(m_accountBase + "/account/login",
+                                 {{"user", user}, {"password", password}, {"sid", sessionId}, {"env", m_loginType}},
+                                 {});
     if (!answer.ok)
       return PostError(USER_LOGIN, answer.error);
     std::string token = Text(answer.body, "token");
@@ -182,7 +183,7 @@ void CPeloraService::RequestMonthClasses(int monthKey) {
     std::string token = Token();
     if (token.empty())
       return PostError(USER_MONTH_CLASSES, "请先登录");
-    auto answer = CHttpJson::Request(m_accountBase + "/account/classes?month=" + std::to_string(monthKey), nullptr, token);
+    auto answer = m_http.Request(m_accountBase + "/account/classes?month=" + std::to_string(monthKey), nullptr, token);
     if (!answer.ok)
       return PostError(USER_MONTH_CLASSES, answer.error);
     if (!answer.body.contains("classes") || !answer.body["classes"].is_array())
@@ -204,7 +205,7 @@ void CPeloraService::Enter(int command, const ClassRecord& record) {
     if (token.empty())
       return PostError(command, "请先登录");
     auto answer =
-        CHttpJson::Request(m_accountBase + "/account/enter", {{"url", record.url}, {"source", record.source}}, token);
+        m_http.Request(m_accountBase + "/account/enter", {{"url", record.url}, {"source", record.source}}, token);
     if (!answer.ok)
       return PostError(command, answer.error);
     std::string launch = Text(answer.body, "launch");
@@ -226,7 +227,7 @@ void CPeloraService::Report(int command, const char* kind, std::int64_t userId, 
   json body = {{"kind", kind},     {"userId", userId},       {"sep", separator}, {"classId", classId},
                {"seconds", seconds}, {"periodStart", periodStart}, {"now", now}};
   Queue([=] {
-    auto answer = CHttpJson::Request(m_accountBase + "/account/report", body, Token());
+    auto answer = m_http.Request(m_accountBase + "/account/report", body, Token());
     if (!answer.ok)
       PostError(command, answer.error);
   });

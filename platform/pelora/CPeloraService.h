@@ -19,8 +19,9 @@
 
 class CPeloraService : public CPelora {
 public:
+  // `caFile`: see CHttpJson; empty: the system's trust only.
   CPeloraService(const std::string& dataFolder, HWND window, int loginType, std::string accountBase,
-                 PeloraLogCallback log);
+                 PeloraLogCallback log, std::string caFile = {});
   ~CPeloraService() override;
   CPeloraService(const CPeloraService&) = delete;
   CPeloraService& operator=(const CPeloraService&) = delete;
@@ -62,6 +63,7 @@ private:
   const int m_loginType;
   const std::string m_accountBase;
   const CPeloraLog m_log;
+  const CHttpJson m_http;
   CTextCipher m_cipher;
   std::mutex m_mutex;
   std::condition_variable m_ready;

@@ -2,6 +2,8 @@
 
 #include "CPeloraService.h"
 
+#include <cstdlib>
+
 PELORA_API CPelora* CreateUserlib(const char* dataFolder, HWND window, int loginType, const char* accountBase,
                                   PeloraLogCallback log) {
   if (!dataFolder || !*dataFolder || !accountBase || !*accountBase) {
@@ -9,7 +11,8 @@ PELORA_API CPelora* CreateUserlib(const char* dataFolder, HWND window, int login
       log(3, "CreateUserlib", "data folder or account service missing");
     return nullptr;
   }
-  return new CPeloraService(dataFolder, window, loginType, accountBase, log);
+  const char* caFile = std::getenv("PELORA_CA_FILE");
+  return new CPeloraService(dataFolder, window, loginType, accountBase, log, caFile ? caFile : "");
 }
 
 PELORA_API void ReleaseUserlib(CPelora** service) {

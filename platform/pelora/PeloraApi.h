@@ -15,6 +15,11 @@ using PeloraLogCallback = void (*)(int level, const char* tag, const char* text)
 // `accountBase` is the account service's base address ("http(s)://host:port", no
 // trailing "/"); `log` may be null. Returns null when `dataFolder` or `accountBase` is
 // empty. Release with ReleaseUserlib.
+// HTTPS servers are always verified, against the system's CAs. For tests and private
+// deployments, PELORA_CA_FILE (read once by each CreateUserlib) names a PEM file whose
+// certificates verify the account service in place of the system's CA bundle file; the
+// system's CA folder still applies. libcurl itself ignores CURL_CA_BUNDLE and
+// SSL_CERT_FILE, hence a variable of our own.
 PELORA_API CPelora* CreateUserlib(const char* dataFolder, HWND window, int loginType, const char* accountBase,
                                   PeloraLogCallback log);
 

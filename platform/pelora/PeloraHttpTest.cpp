@@ -6,12 +6,42 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
 namespace {
 
 struct BadAnswer {
   int status;
   const char* body;
   const char* expected;  // the error text, or a part of it
+};
+
+// Sets (or, with nothing, removes) an environment variable for one scope.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
+    if (const char* old = std::getenv(name))
+      m_old = old;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(m_old); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  void Set(const std::optional<std::string>& value) {
+    if (value)
+      setenv(m_name, value->c_str(), 1);
+    else
+      unsetenv(m_name);
+  }
+
+  const char* m_name;
+  std::optional<std::string> m_old;
 };
 
 }  // namespace
@@ -64,4 +94,55 @@ TEST(PeloraHttpTest, CreateNeedsFolderAndService) {
   CPelora* none = nullptr;
   ReleaseUserlib(&none);
   ReleaseUserlib(nullptr);
+}
+
+// Only a server whose certificate the trusted CAs vouch for gets the login; trusting a
+// test CA never switches verification off.
+TEST(PeloraHttpTest, HttpsLoginVerifiesTheServer) {
+  testsupport::TempDataDir data;
+  std::filesystem::create_directories(data.Root() / "served");
+  std::filesystem::create_directories(data.Root() / "other");
+  auto served = testsupport::MakeLoopbackCertificate(data.Root() / "served");
+  auto other = testsupport::MakeLoopbackCertificate(data.Root() / "other");
+  testsupport::LoopbackHttpServer server(served.cert, served.key);
+  std::atomic<int> logins{0};
+  server.Server().Post("/account/login", [&](const auto&, auto& response) {
+    ++logins;
+    response.set_content(R"({"userId":"42","name":"Ann","avatar":"a.png","account":"ann","token":"t-1"})",
+                         "application/json");
+  });
+  server.Start();
+  std::string base = server.Url("");
+  ASSERT_EQ(base.rfind("https://127.0.0.1:", 0), 0u) << base;
+
+  struct Case {
+    std::optional<std::string> caFile;  // PELORA_CA_FILE
+    const char* error;                  // a part of the error text; null: logged in
+  };
+  const Case cases[] = {
+      {std::nullopt, "SSL certificate problem: self-signed certificate"},
+      {other.cert, "SSL certificate problem: self-signed certificate"},
+      {(data.Root() / "missing.pem").string(), "error setting certificate file"},
+      {served.cert, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caFile.value_or("(unset)"));
+    ScopedEnv trust("PELORA_CA_FILE", c.caFile);
+    CMessageQueue window;
+    CPelora* service = CreateUserlib(data.Root().c_str(), window.Handle(), 0, base.c_str(), nullptr);
+    service->LoginUser("ann", "p", "");
+    auto result = NextResult(window, service);
+    ReleaseUserlib(&service);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->command, USER_LOGIN);
+    if (c.error) {
+      EXPECT_NE(result->values.error, 0);
+      EXPECT_NE(result->values.s0.find(c.error), std::string::npos) << result->values.s0;
+    } else {
+      EXPECT_EQ(result->values.error, 0) << result->values.s0;
+      EXPECT_EQ(result->values.s0, "42");
+      EXPECT_EQ(result->values.s4, "t-1");
+    }
+  }
+  EXPECT_EQ(logins.load(), 1);
 }

@@ -1,5 +1,6 @@
 #include "LoopbackHttpServer.h"
 
+#include "ChildProcess.h"
 #include "WaitUntil.h"
 
 #include <stdexcept>
@@ -34,6 +35,18 @@ void LoopbackHttpServer::Stop() {
 
 std::string LoopbackHttpServer::Url(const std::string& path) const {
   return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+TestCertificate MakeLoopbackCertificate(const std::filesystem::path& folder) {
+  TestCertificate made{(folder / "cert.pem").string(), (folder / "key.pem").string()};
+  auto result = RunProcess({"/usr/bin/openssl",
+                            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", made.key, "-out", made.cert,
+                             "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+                            {},
+                            {}});
+  if (result.timedOut || result.exitCode != 0)
+    throw std::runtime_error("openssl could not make a test certificate: " + result.err);
+  return made;
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 // test programs. Handlers run on the server's threads.
 #include <httplib.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,5 +37,15 @@ private:
   int m_port = 0;
   std::thread m_thread;
 };
+
+struct TestCertificate {
+  std::string cert;  // PEM; trusting it as a CA file trusts the server
+  std::string key;   // PEM, unencrypted
+};
+
+// A fresh self-signed certificate for 127.0.0.1 (CN and IP subject name), made with
+// /usr/bin/openssl as cert.pem and key.pem in `folder`; throws std::runtime_error with
+// openssl's complaint when it cannot.
+TestCertificate MakeLoopbackCertificate(const std::filesystem::path& folder);
 
 }  // namespace testsupport
