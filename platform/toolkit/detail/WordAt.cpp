@@ -9,10 +9,10 @@ enum class Kind { Word, Space, Other };
 Kind KindOf(wchar_t ch) {
   // Letters of other scripts (CJK included) join words; the object replacement character a
   // picture stands for does not.
-  if (std::iswalnum(static_cast<wint_t>(ch)) || ch == L'_' || (ch > 0x7F && ch != 0xFFFC && !std::iswspace(static_cast<wint_t>(ch))))
-    return Kind::Word;
   if (std::iswspace(static_cast<wint_t>(ch)))
     return Kind::Space;
+  if (std::iswalnum(static_cast<wint_t>(ch)) || ch == L'_' || (ch > 0x7F && ch != 0xFFFC))
+    return Kind::Word;
   return Kind::Other;
 }
 

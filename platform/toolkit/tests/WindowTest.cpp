@@ -522,6 +522,20 @@ TEST_F(WindowTest, MouseDragAndDoubleClickSelect) {
   EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 8)) << "below the last line is its end";
   uitest::DoubleClick(m_wnd, POINT{rr.left + 6, rr.top + 5});
   EXPECT_EQ(rich->GetSelText(), L"ab");
+
+  // A wrapped line ends where the next one starts: past its end is before the next line's first
+  // character, found here by clicking down the left edge.
+  rich->SetText(std::wstring(120, L'a'));
+  rich->SetCaret(0);
+  uitest::PumpPending();
+  int nextLineStart = 0;
+  for (long y = 3; y < richHeight - 2 && nextLineStart == 0; ++y) {
+    uitest::ClickAt(rich, POINT{2, y});
+    nextLineStart = rich->GetCaret();
+  }
+  ASSERT_GT(nextLineStart, 0) << "the text wraps";
+  uitest::ClickAt(rich, POINT{richWidth - 2, 5});
+  EXPECT_EQ(rich->GetCaret(), nextLineStart);
 }
 
 TEST_F(WindowTest, SelectionIsPaintedInTheSkinColour) {
