@@ -4,6 +4,7 @@
 #include "CRenderContext.h"
 #include "CWindowWnd.h"
 #include "detail/PaintManagerImpl.h"
+#include "detail/WordAt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,7 +25,7 @@ void CEditUI::SetText(const std::wstring& text) {
   if (limited == m_sText)
     return;
   CLabelUI::SetText(limited);
-  m_nCaret = static_cast<int>(m_sText.size());
+  m_nCaret = m_nAnchor = static_cast<int>(m_sText.size());
 }
 
 void CEditUI::SetPasswordMode(bool password) {
@@ -32,9 +33,32 @@ void CEditUI::SetPasswordMode(bool password) {
   Invalidate();
 }
 
-void CEditUI::SetCaret(int position) {
+void CEditUI::SetCaret(int position) { MoveCaret(position, false); }
+
+void CEditUI::MoveCaret(int position, bool extend) {
   m_nCaret = std::clamp(position, 0, static_cast<int>(m_sText.size()));
+  if (!extend)
+    m_nAnchor = m_nCaret;
   Invalidate();
+}
+
+void CEditUI::GetSel(int& start, int& end) const {
+  start = std::min(m_nAnchor, m_nCaret);
+  end = std::max(m_nAnchor, m_nCaret);
+}
+
+void CEditUI::SetSel(int start, int end) {
+  int size = static_cast<int>(m_sText.size());
+  m_nAnchor = std::clamp(start, 0, size);
+  m_nCaret = std::clamp(end, 0, size);
+  Invalidate();
+}
+
+std::wstring CEditUI::GetSelText() const {
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
+  return m_sText.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -53,6 +77,8 @@ void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     m_focusedImage = ToImageSpec(value);
   else if (name == L"disabledimage")
     m_disabledImage = ToImageSpec(value);
+  else if (name == L"selectedbkcolor")
+    m_dwSelectedBkColor = ToColor(value);
   else
     CLabelUI::SetAttribute(name, value);
 }
@@ -66,17 +92,37 @@ bool CEditUI::InsertText(const std::wstring& text) {
   for (wchar_t ch : text)
     if (ch >= 0x20 && ch != 0x7F)
       accepted += ch;
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
   if (m_nMaxChar > 0) {
-    int room = m_nMaxChar - static_cast<int>(m_sText.size());
-    if (room <= 0)
-      return false;
-    accepted.resize(std::min<size_t>(accepted.size(), static_cast<size_t>(room)));
+    int room = m_nMaxChar - static_cast<int>(m_sText.size()) + (end - start);
+    accepted.resize(std::min<size_t>(accepted.size(), static_cast<size_t>(std::max(room, 0))));
   }
   if (accepted.empty())
     return false;
+  DeleteSelection();
   m_sText.insert(static_cast<size_t>(m_nCaret), accepted);
-  m_nCaret += static_cast<int>(accepted.size());
-  Invalidate();
+  MoveCaret(m_nCaret + static_cast<int>(accepted.size()), false);
+  return true;
+}
+
+bool CEditUI::DeleteSelection() {
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
+  if (start == end)
+    return false;
+  m_sText.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  MoveCaret(start, false);
+  return true;
+}
+
+bool CEditUI::CopySelection() const {
+  std::wstring selected = GetSelText();
+  if (m_bPasswordMode || selected.empty())
+    return false;
+  QGuiApplication::clipboard()->setText(QString::fromStdWString(selected));
   return true;
 }
 
@@ -95,6 +141,65 @@ int CEditUI::CaretFromPoint(POINT pt) {
   return text.size();
 }
 
+bool CEditUI::OnControlKey(WPARAM key) {
+  switch (key) {
+    case 'A':
+      SelectAll();
+      return true;
+    case 'C':
+      CopySelection();
+      return true;
+    case 'X':
+      if (!m_bReadOnly && CopySelection() && DeleteSelection())
+        SendNotify(L"textchanged");
+      return true;
+    case 'V':
+      if (!m_bReadOnly && InsertText(QGuiApplication::clipboard()->text().simplified().toStdWString()))
+        SendNotify(L"textchanged");
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CEditUI::OnKeyDown(TEventUI& event) {
+  if ((event.wKeyState & MK_CONTROL) && OnControlKey(event.wParam))
+    return;
+  bool shift = (event.wKeyState & MK_SHIFT) != 0;
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
+  switch (event.wParam) {
+    case VK_RETURN:
+      SendNotify(L"return");
+      return;
+    case VK_BACK:
+    case VK_DELETE:
+      if (m_bReadOnly)
+        return;
+      if (start == end)
+        MoveCaret(m_nCaret + (event.wParam == VK_BACK ? -1 : 1), true);
+      if (DeleteSelection())
+        SendNotify(L"textchanged");
+      return;
+    case VK_LEFT:
+      // Without Shift a selection collapses to its edge, as in other text boxes.
+      MoveCaret(shift || start == end ? m_nCaret - 1 : start, shift);
+      return;
+    case VK_RIGHT:
+      MoveCaret(shift || start == end ? m_nCaret + 1 : end, shift);
+      return;
+    case VK_HOME:
+      MoveCaret(0, shift);
+      return;
+    case VK_END:
+      MoveCaret(static_cast<int>(m_sText.size()), shift);
+      return;
+    default:
+      return;
+  }
+}
+
 void CEditUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_CHAR:
@@ -104,51 +209,25 @@ void CEditUI::DoEvent(TEventUI& event) {
         SendNotify(L"textchanged");
       return;
     case UIEVENT_KEYDOWN:
-      switch (event.wParam) {
-        case VK_RETURN:
-          SendNotify(L"return");
-          return;
-        case VK_BACK:
-          if (m_bReadOnly || m_nCaret == 0)
-            return;
-          m_sText.erase(static_cast<size_t>(--m_nCaret), 1);
-          Invalidate();
-          SendNotify(L"textchanged");
-          return;
-        case VK_DELETE:
-          if (m_bReadOnly || m_nCaret >= static_cast<int>(m_sText.size()))
-            return;
-          m_sText.erase(static_cast<size_t>(m_nCaret), 1);
-          Invalidate();
-          SendNotify(L"textchanged");
-          return;
-        case VK_LEFT:
-          SetCaret(m_nCaret - 1);
-          return;
-        case VK_RIGHT:
-          SetCaret(m_nCaret + 1);
-          return;
-        case VK_HOME:
-          SetCaret(0);
-          return;
-        case VK_END:
-          SetCaret(static_cast<int>(m_sText.size()));
-          return;
-        case 'V':
-          if ((event.wKeyState & MK_CONTROL) && !m_bReadOnly) {
-            QString pasted = QGuiApplication::clipboard()->text();
-            if (InsertText(pasted.simplified().toStdWString()))
-              SendNotify(L"textchanged");
-          }
-          return;
-        default:
-          return;
-      }
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_DBLCLICK:
-      SetCaret(CaretFromPoint(event.ptMouse));
+      OnKeyDown(event);
       return;
+    case UIEVENT_BUTTONDOWN:
+      MoveCaret(CaretFromPoint(event.ptMouse), (event.wKeyState & MK_SHIFT) != 0);
+      m_bDragging = true;
+      return;
+    case UIEVENT_MOUSEMOVE:
+      if (m_bDragging)
+        MoveCaret(CaretFromPoint(event.ptMouse), true);
+      return;
+    case UIEVENT_DBLCLICK: {
+      // A password's words would tell its shape, so the whole of it is taken.
+      auto [start, end] = m_bPasswordMode ? std::pair<int, int>{0, static_cast<int>(m_sText.size())}
+                                          : WordAt(m_sText, CaretFromPoint(event.ptMouse));
+      SetSel(start, end);
+      return;
+    }
     case UIEVENT_BUTTONUP:
+      m_bDragging = false;
       return;
     case UIEVENT_SETCURSOR:
       if (m_pManager)
@@ -176,17 +255,30 @@ void CEditUI::PaintStatusImage(CRenderContext& rc) {
     DrawImage(rc, *image);
 }
 
+int CEditUI::TextX(const std::wstring& shown, int index) const {
+  const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
+  return f.metrics.horizontalAdvance(QString::fromStdWString(shown.substr(0, static_cast<size_t>(index))));
+}
+
 void CEditUI::PaintText(CRenderContext& rc) {
+  if (!m_pManager)
+    return;
   RECT box{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
            m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
   std::wstring shown = DisplayText();
   rc.PushClip(box);
+  const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
+  long top = (box.top + box.bottom - f.metrics.height()) / 2;
+  long bottom = top + f.metrics.height();
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
+  if (start != end)
+    rc.FillRect(RECT{box.left + TextX(shown, start), top, box.left + TextX(shown, end), bottom}, m_dwSelectedBkColor);
   rc.DrawText(shown, box, CurrentTextColor(), m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
-  if (IsFocused() && m_pManager) {
-    const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
-    int x = static_cast<int>(box.left) + f.metrics.horizontalAdvance(QString::fromStdWString(shown.substr(0, m_nCaret)));
-    int top = static_cast<int>((box.top + box.bottom - f.metrics.height()) / 2);
-    rc.FillRect(RECT{x, top, x + 1, top + f.metrics.height()}, CurrentTextColor());
+  if (IsFocused()) {
+    long x = box.left + TextX(shown, m_nCaret);
+    rc.FillRect(RECT{x, top, x + 1, bottom}, CurrentTextColor());
   }
   rc.PopClip();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A one-line text input: caret, typing (including input-method text, which arrives as
 // characters), password mode, read-only, a character limit; "textchanged" after each
-// change and "return" on the Enter key.
+// change and "return" on the Enter key. Selection by Shift with the arrows, Home and End, by
+// mouse drag and by double-click on a word; Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V through the
+// system clipboard. Password edits never copy or cut.
 #include "CLabelUI.h"
 
 class CEditUI : public CLabelUI {
@@ -18,7 +20,16 @@ public:
   int GetMaxChar() const { return m_nMaxChar; }
   void SetMaxChar(int maxChar) { m_nMaxChar = maxChar < 0 ? 0 : maxChar; }
   int GetCaret() const { return m_nCaret; }
+  // Moves the caret and drops the selection.
   void SetCaret(int position);
+  // The selection runs from the anchor to the caret; start <= end, equal when nothing is selected.
+  void GetSel(int& start, int& end) const;
+  // The caret ends at `end`.
+  void SetSel(int start, int end);
+  void SelectAll() { SetSel(0, static_cast<int>(m_sText.size())); }
+  std::wstring GetSelText() const;
+  // Selection colour, skin attribute "selectedbkcolor".
+  void SetSelectedBkColor(DWORD color) { m_dwSelectedBkColor = color; }
 
   bool IsTabStop() const override { return IsActive() && IsKeyboardEnabled(); }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
@@ -28,11 +39,21 @@ public:
 
 protected:
   std::wstring DisplayText() const;
-  // Inserts at the caret within the limit; false when nothing was inserted.
+  // Replaces the selection (or inserts at the caret) within the limit; false when nothing changed.
   bool InsertText(const std::wstring& text);
+  bool DeleteSelection();
+  void MoveCaret(int position, bool extend);
+  void OnKeyDown(TEventUI& event);
+  // Ctrl+A, C, X and V; false for other keys, which keep their meaning under Ctrl.
+  bool OnControlKey(WPARAM key);
+  bool CopySelection() const;
   int CaretFromPoint(POINT pt);
+  int TextX(const std::wstring& shown, int index) const;
 
   int m_nCaret = 0;
+  int m_nAnchor = 0;
+  bool m_bDragging = false;
+  DWORD m_dwSelectedBkColor = 0xFF99C9EF;
   int m_nMaxChar = 255;
   bool m_bPasswordMode = false;
   bool m_bReadOnly = false;

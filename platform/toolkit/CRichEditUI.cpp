@@ -3,6 +3,7 @@
 #include "CPaintManagerUI.h"
 #include "CRenderContext.h"
 #include "detail/PaintManagerImpl.h"
+#include "detail/WordAt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -38,7 +39,7 @@ void CRichEditUI::SetText(const std::wstring& text) {
       continue;
     m_content.push_back(TChar{ch, L""});
   }
-  m_nCaret = GetCharCount();
+  m_nCaret = m_nAnchor = GetCharCount();
   m_sText = GetText();
   Invalidate();
 }
@@ -46,28 +47,49 @@ void CRichEditUI::SetText(const std::wstring& text) {
 void CRichEditUI::Clear() { SetText(L""); }
 
 bool CRichEditUI::InsertPicture(const std::wstring& file) {
-  if (!Room() || file.empty() || !m_pManager || !m_pManager->GetImageEx(file))
+  if (file.empty() || !m_pManager || !m_pManager->GetImageEx(file))
     return false;
+  bool erased = EraseSelection();
+  if (!Room()) {
+    if (erased)
+      Changed();
+    return false;
+  }
   m_content.insert(m_content.begin() + m_nCaret, TChar{0, file});
-  ++m_nCaret;
+  MoveCaret(m_nCaret + 1, false);
   Changed();
   return true;
 }
 
 bool CRichEditUI::InsertText(const std::wstring& text) {
-  bool any = false;
+  auto accepted = [](wchar_t ch) { return ch >= 0x20 || ch == L'\n'; };
+  if (std::none_of(text.begin(), text.end(), accepted))
+    return false;
+  bool any = EraseSelection();
   for (wchar_t ch : text) {
     if (!Room())
       break;
-    if (ch < 0x20 && ch != L'\n')
+    if (!accepted(ch))
       continue;
     m_content.insert(m_content.begin() + m_nCaret, TChar{ch, L""});
     ++m_nCaret;
     any = true;
   }
+  m_nAnchor = m_nCaret;
   if (any)
     Changed();
   return any;
+}
+
+bool CRichEditUI::EraseSelection() {
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
+  if (start == end)
+    return false;
+  m_content.erase(m_content.begin() + start, m_content.begin() + end);
+  MoveCaret(start, false);
+  return true;
 }
 
 void CRichEditUI::Changed() {
@@ -76,9 +98,50 @@ void CRichEditUI::Changed() {
   SendNotify(L"textchanged");
 }
 
-void CRichEditUI::SetCaret(int position) {
+void CRichEditUI::SetCaret(int position) { MoveCaret(position, false); }
+
+void CRichEditUI::MoveCaret(int position, bool extend) {
   m_nCaret = std::clamp(position, 0, GetCharCount());
+  if (!extend)
+    m_nAnchor = m_nCaret;
   Invalidate();
+}
+
+void CRichEditUI::GetSel(int& start, int& end) const {
+  start = std::min(m_nAnchor, m_nCaret);
+  end = std::max(m_nAnchor, m_nCaret);
+}
+
+void CRichEditUI::SetSel(int start, int end) {
+  m_nAnchor = std::clamp(start, 0, GetCharCount());
+  m_nCaret = std::clamp(end, 0, GetCharCount());
+  Invalidate();
+}
+
+std::wstring CRichEditUI::GetSelText() const {
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
+  std::wstring text;
+  for (int i = start; i < end; ++i)
+    if (m_content[static_cast<size_t>(i)].ch)
+      text += m_content[static_cast<size_t>(i)].ch;
+  return text;
+}
+
+bool CRichEditUI::CopySelection() const {
+  std::wstring selected = GetSelText();
+  if (selected.empty())
+    return false;
+  QGuiApplication::clipboard()->setText(QString::fromStdWString(selected));
+  return true;
+}
+
+std::wstring CRichEditUI::Flat() const {
+  std::wstring flat;
+  for (const TChar& c : m_content)
+    flat += c.ch ? c.ch : wchar_t{0xFFFC};
+  return flat;
 }
 
 void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -91,6 +154,8 @@ void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& val
     m_bWantReturn = ToBool(value);
   else if (name == L"text")
     SetText(value);
+  else if (name == L"selectedbkcolor")
+    m_dwSelectedBkColor = ToColor(value);
   else
     CLabelUI::SetAttribute(name, value);
 }
@@ -139,6 +204,96 @@ std::vector<CRichEditUI::TPlaced> CRichEditUI::Place() {
   return placed;
 }
 
+int CRichEditUI::CaretFromPoint(POINT pt) {
+  std::vector<TPlaced> placed = Place();
+  if (placed.empty())
+    return GetCharCount();
+  int x = static_cast<int>(pt.x - m_rcItem.left - m_rcTextPadding.left);
+  int y = static_cast<int>(pt.y - m_rcItem.top - m_rcTextPadding.top) + m_nScrollY;
+  // Characters of one line share their bottom edge; the line is the first whose bottom lies
+  // below the point, or the last.
+  int lineBottom = placed.back().y + placed.back().h;
+  for (const TPlaced& p : placed)
+    if (p.y + p.h > y) {
+      lineBottom = p.y + p.h;
+      break;
+    }
+  int last = -1;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const TPlaced& p = placed[i];
+    if (p.y + p.h != lineBottom)
+      continue;
+    if (x < p.x + p.w / 2)
+      return static_cast<int>(i);
+    last = static_cast<int>(i);
+  }
+  // Past a line's end: before its line feed, or after its last character when it wraps.
+  bool wraps = last < GetCharCount() && m_content[static_cast<size_t>(last)].ch != L'\n';
+  return wraps ? last + 1 : last;
+}
+
+bool CRichEditUI::OnControlKey(WPARAM key) {
+  switch (key) {
+    case 'A':
+      SelectAll();
+      return true;
+    case 'C':
+      CopySelection();
+      return true;
+    case 'X':
+      if (!m_bReadOnly && CopySelection() && EraseSelection())
+        Changed();
+      return true;
+    case 'V':
+      if (!m_bReadOnly)
+        InsertText(QGuiApplication::clipboard()->text().toStdWString());
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CRichEditUI::OnKeyDown(TEventUI& event) {
+  if ((event.wKeyState & MK_CONTROL) && OnControlKey(event.wParam))
+    return;
+  bool shift = (event.wKeyState & MK_SHIFT) != 0;
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
+  switch (event.wParam) {
+    case VK_RETURN:
+      if (m_bWantReturn && !m_bReadOnly)
+        InsertText(L"\n");
+      else
+        SendNotify(L"return");
+      return;
+    case VK_BACK:
+    case VK_DELETE:
+      if (m_bReadOnly)
+        return;
+      if (start == end)
+        MoveCaret(m_nCaret + (event.wParam == VK_BACK ? -1 : 1), true);
+      if (EraseSelection())
+        Changed();
+      return;
+    case VK_LEFT:
+      // Without Shift a selection collapses to its edge, as in other text boxes.
+      MoveCaret(shift || start == end ? m_nCaret - 1 : start, shift);
+      return;
+    case VK_RIGHT:
+      MoveCaret(shift || start == end ? m_nCaret + 1 : end, shift);
+      return;
+    case VK_HOME:
+      MoveCaret(0, shift);
+      return;
+    case VK_END:
+      MoveCaret(GetCharCount(), shift);
+      return;
+    default:
+      return;
+  }
+}
+
 void CRichEditUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_CHAR:
@@ -146,33 +301,23 @@ void CRichEditUI::DoEvent(TEventUI& event) {
         InsertText(std::wstring(1, event.chKey));
       return;
     case UIEVENT_KEYDOWN:
-      if (event.wParam == VK_RETURN) {
-        if (m_bWantReturn && !m_bReadOnly)
-          InsertText(L"\n");
-        else
-          SendNotify(L"return");
-      } else if (event.wParam == VK_BACK && !m_bReadOnly && m_nCaret > 0) {
-        m_content.erase(m_content.begin() + --m_nCaret);
-        Changed();
-      } else if (event.wParam == VK_DELETE && !m_bReadOnly && m_nCaret < GetCharCount()) {
-        m_content.erase(m_content.begin() + m_nCaret);
-        Changed();
-      } else if (event.wParam == VK_LEFT) {
-        SetCaret(m_nCaret - 1);
-      } else if (event.wParam == VK_RIGHT) {
-        SetCaret(m_nCaret + 1);
-      } else if (event.wParam == VK_HOME) {
-        SetCaret(0);
-      } else if (event.wParam == VK_END) {
-        SetCaret(GetCharCount());
-      } else if (event.wParam == 'V' && (event.wKeyState & MK_CONTROL) && !m_bReadOnly) {
-        InsertText(QGuiApplication::clipboard()->text().toStdWString());
-      }
+      OnKeyDown(event);
       return;
     case UIEVENT_BUTTONDOWN:
-      SetCaret(GetCharCount());
+      MoveCaret(CaretFromPoint(event.ptMouse), (event.wKeyState & MK_SHIFT) != 0);
+      m_bDragging = true;
       return;
+    case UIEVENT_MOUSEMOVE:
+      if (m_bDragging)
+        MoveCaret(CaretFromPoint(event.ptMouse), true);
+      return;
+    case UIEVENT_DBLCLICK: {
+      auto [start, end] = WordAt(Flat(), CaretFromPoint(event.ptMouse));
+      SetSel(start, end);
+      return;
+    }
     case UIEVENT_BUTTONUP:
+      m_bDragging = false;
       return;
     default:
       CLabelUI::DoEvent(event);
@@ -197,6 +342,15 @@ void CRichEditUI::PaintText(CRenderContext& rc) {
   rc.PushClip(box);
   painter.setFont(f.font);
   painter.setPen(QColor::fromRgba(CurrentTextColor()));
+  int selStart = 0;
+  int selEnd = 0;
+  GetSel(selStart, selEnd);
+  for (int i = selStart; i < selEnd; ++i) {
+    const TPlaced& p = placed[static_cast<size_t>(i)];
+    long x = box.left + p.x;
+    long y = box.top + p.y - m_nScrollY;
+    rc.FillRect(RECT{x, y, x + p.w, y + p.h}, m_dwSelectedBkColor);
+  }
   for (size_t i = 0; i < m_content.size(); ++i) {
     const TPlaced& p = placed[i];
     int x = static_cast<int>(box.left) + p.x;

@@ -1,6 +1,8 @@
 #pragma once
 // A multi-line text input that can hold pictures. Pictures are inserted at the caret and
-// count as one character each; the content is walked character by character.
+// count as one character each; the content is walked character by character. Selection,
+// clipboard keys and mouse selection work as in CEditUI; copying takes the text only, since a
+// picture has no text of its own.
 #include "CLabelUI.h"
 
 #include <vector>
@@ -21,11 +23,22 @@ public:
   void SetText(const std::wstring& text) override;
   int GetCharCount() const { return static_cast<int>(m_content.size()); }
   const TChar& GetCharAt(int index) const { return m_content.at(static_cast<size_t>(index)); }
-  // False when the limit is reached or the picture does not load.
+  // Both replace the selection. A picture is not inserted (false) when the limit is reached or
+  // it does not load; InsertText is false when nothing changed.
   bool InsertPicture(const std::wstring& file);
   bool InsertText(const std::wstring& text);
   int GetCaret() const { return m_nCaret; }
+  // Moves the caret and drops the selection.
   void SetCaret(int position);
+  // In characters, pictures included; start <= end, equal when nothing is selected.
+  void GetSel(int& start, int& end) const;
+  // The caret ends at `end`.
+  void SetSel(int start, int end);
+  void SelectAll() { SetSel(0, GetCharCount()); }
+  // The selected text without its pictures.
+  std::wstring GetSelText() const;
+  // Selection colour, skin attribute "selectedbkcolor".
+  void SetSelectedBkColor(DWORD color) { m_dwSelectedBkColor = color; }
   bool IsReadOnly() const { return m_bReadOnly; }
   void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
   int GetMaxChar() const { return m_nMaxChar; }
@@ -47,9 +60,22 @@ private:
   std::vector<TPlaced> Place();
   bool Room() const { return m_nMaxChar == 0 || GetCharCount() < m_nMaxChar; }
   void Changed();
+  // Removes the selection without notifying; false when nothing was selected.
+  bool EraseSelection();
+  void MoveCaret(int position, bool extend);
+  void OnKeyDown(TEventUI& event);
+  // Ctrl+A, C, X and V; false for other keys, which keep their meaning under Ctrl.
+  bool OnControlKey(WPARAM key);
+  bool CopySelection() const;
+  int CaretFromPoint(POINT pt);
+  // The content as text with U+FFFC standing for each picture, index for index.
+  std::wstring Flat() const;
 
   std::vector<TChar> m_content;
   int m_nCaret = 0;
+  int m_nAnchor = 0;
+  bool m_bDragging = false;
+  DWORD m_dwSelectedBkColor = 0xFF99C9EF;
   int m_nMaxChar = 0;
   int m_nScrollY = 0;
   bool m_bReadOnly = false;

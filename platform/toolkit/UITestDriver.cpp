@@ -84,6 +84,13 @@ void MouseUp(CWindowWnd& window, POINT pt, bool right) {
   SendMouse(window, QEvent::MouseButtonRelease, pt, right ? Qt::RightButton : Qt::LeftButton, Qt::NoButton);
 }
 
+void DoubleClick(CWindowWnd& window, POINT pt) {
+  MouseDown(window, pt);
+  MouseUp(window, pt);
+  SendMouse(window, QEvent::MouseButtonDblClick, pt, Qt::LeftButton, Qt::LeftButton);
+  MouseUp(window, pt);
+}
+
 void Wheel(CWindowWnd& window, POINT pt, int delta) {
   QWidget* w = WidgetOf(window);
   if (!w)

@@ -19,6 +19,8 @@ CWindowWnd* WindowOf(CControlUI* control);
 void MouseMove(CWindowWnd& window, POINT pt);
 void MouseDown(CWindowWnd& window, POINT pt, bool right = false);
 void MouseUp(CWindowWnd& window, POINT pt, bool right = false);
+// Press, release, double-click press and release with the left button, as Qt delivers them.
+void DoubleClick(CWindowWnd& window, POINT pt);
 void Wheel(CWindowWnd& window, POINT pt, int delta);
 // Move, press and release at the control's centre (or at `offset` from its top-left).
 bool Click(CControlUI* control);

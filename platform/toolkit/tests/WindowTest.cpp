@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -304,6 +305,256 @@ TEST_F(WindowTest, RichEditHoldsPicturesAsSingleCharacters) {
   uitest::PressKey(m_wnd, VK_RETURN);
   EXPECT_TRUE(m_wnd.Saw(L"return:redChat"));
   uitest::PumpPending();
+}
+
+namespace {
+
+// One input step: a key with its modifiers, or committed text when `typed` is set.
+struct TStep {
+  WPARAM vk;
+  unsigned keyState;
+  std::wstring typed;
+};
+TStep Key(WPARAM vk, unsigned keyState = 0) { return TStep{vk, keyState, L""}; }
+TStep Type(const std::wstring& text) { return TStep{0, 0, text}; }
+constexpr unsigned kShift = MK_SHIFT;
+constexpr unsigned kCtrl = MK_CONTROL;
+
+struct TSelCase {
+  const char* what;
+  std::wstring start;
+  std::vector<TStep> steps;
+  std::wstring text;
+  int selStart, selEnd;
+  std::wstring clipboard;
+  int changes;
+};
+
+// Limit 10 in both boxes; the clipboard holds "clip" before each case; the caret starts at the end.
+// Committed text arrives as characters, one change each.
+const std::vector<TSelCase> kSelCases = {
+    {"Shift+Home selects back to the start", L"abc def", {Key(VK_HOME, kShift)}, L"abc def", 0, 7, L"clip", 0},
+    {"the anchor stays while Shift moves the caret", L"abc def",
+     {Key(VK_LEFT, kShift), Key(VK_LEFT, kShift), Key(VK_LEFT, kShift), Key(VK_RIGHT, kShift)}, L"abc def", 5, 7, L"clip", 0},
+    {"Shift+End from the start", L"abc def", {Key(VK_HOME), Key(VK_RIGHT), Key(VK_END, kShift)}, L"abc def", 1, 7, L"clip", 0},
+    {"Left without Shift collapses to the selection's start", L"abc def",
+     {Key(VK_LEFT, kShift), Key(VK_LEFT, kShift), Key(VK_LEFT)}, L"abc def", 5, 5, L"clip", 0},
+    {"Right without Shift collapses to the selection's end", L"abc def",
+     {Key(VK_HOME), Key(VK_RIGHT, kShift), Key(VK_RIGHT, kShift), Key(VK_RIGHT)}, L"abc def", 2, 2, L"clip", 0},
+    {"typing replaces the selection", L"abc def", {Key(VK_LEFT, kShift), Key(VK_LEFT, kShift), Type(L"XY")},
+     L"abc dXY", 7, 7, L"clip", 2},
+    {"typing replaces the selection in a full box", L"0123456789", {Key(VK_HOME), Key(VK_RIGHT, kShift), Type(L"ab")},
+     L"a123456789", 1, 1, L"clip", 1},
+    {"Ctrl+C copies and keeps the text", L"abc def",
+     {Key(VK_HOME), Key(VK_RIGHT, kShift), Key(VK_RIGHT, kShift), Key(VK_RIGHT, kShift), Key('C', kCtrl)}, L"abc def", 0,
+     3, L"abc", 0},
+    {"Ctrl+C without a selection leaves the clipboard", L"abc def", {Key('C', kCtrl)}, L"abc def", 7, 7, L"clip", 0},
+    {"Ctrl+X cuts", L"abc def", {Key(VK_LEFT, kShift), Key(VK_LEFT, kShift), Key(VK_LEFT, kShift), Key('X', kCtrl)},
+     L"abc ", 4, 4, L"def", 1},
+    {"Ctrl+X without a selection changes nothing", L"abc def", {Key('X', kCtrl)}, L"abc def", 7, 7, L"clip", 0},
+    {"Ctrl+A then Backspace empties", L"abc def", {Key('A', kCtrl), Key(VK_BACK)}, L"", 0, 0, L"clip", 1},
+    {"Delete removes the selection only", L"abc def", {Key(VK_HOME), Key(VK_RIGHT, kShift), Key(VK_DELETE)}, L"bc def", 0,
+     0, L"clip", 1},
+    {"Backspace without a selection removes one", L"abc def", {Key(VK_BACK)}, L"abc de", 6, 6, L"clip", 1},
+    {"paste replaces the selection", L"abc def", {Key('A', kCtrl), Key('V', kCtrl)}, L"clip", 4, 4, L"clip", 1},
+    {"cut then paste moves text", L"abc def",
+     {Key(VK_HOME), Key(VK_RIGHT, kShift), Key(VK_RIGHT, kShift), Key(VK_RIGHT, kShift), Key('X', kCtrl), Key(VK_END),
+      Key('V', kCtrl)},
+     L" defabc", 7, 7, L"abc", 2},
+};
+
+template <typename TEdit>
+void RunSelCases(CTestWnd& wnd, TEdit* edit) {
+  ASSERT_NE(edit, nullptr);
+  uitest::Click(edit);
+  const std::wstring changed = L"textchanged:" + edit->GetName();
+  for (const TSelCase& c : kSelCases) {
+    SCOPED_TRACE(c.what);
+    edit->SetText(c.start);
+    edit->SetCaret(static_cast<int>(c.start.size()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    wnd.notes.clear();
+    for (const TStep& step : c.steps) {
+      if (step.typed.empty())
+        uitest::PressKey(wnd, step.vk, step.keyState);
+      else
+        uitest::TypeText(wnd, step.typed);
+    }
+    int start = -1;
+    int end = -1;
+    edit->GetSel(start, end);
+    EXPECT_EQ(edit->GetText(), c.text);
+    EXPECT_EQ(start, c.selStart);
+    EXPECT_EQ(end, c.selEnd);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), c.clipboard);
+    EXPECT_EQ(std::count(wnd.notes.begin(), wnd.notes.end(), changed), c.changes);
+  }
+}
+
+// Drags across the control from `from` to `to`, offsets from its top-left corner.
+void Drag(CControlUI* control, POINT from, POINT to) {
+  const RECT& rc = control->GetPos();
+  CWindowWnd& w = *uitest::WindowOf(control);
+  POINT a{rc.left + from.x, rc.top + from.y};
+  POINT b{rc.left + to.x, rc.top + to.y};
+  uitest::MouseMove(w, a);
+  uitest::MouseDown(w, a);
+  uitest::MouseMove(w, b);
+  uitest::MouseUp(w, b);
+}
+
+// The colour at `offset` from the control's top-left corner as painted now.
+QRgb PixelAt(CTestWnd& wnd, CControlUI* control, POINT offset) {
+  testsupport::TempDataDir dir;
+  std::string path = (dir.Root() / "shot.png").string();
+  if (!uitest::SaveWindowPng(wnd, path))
+    return 0;
+  QImage shot(QString::fromStdString(path));
+  const RECT& rc = control->GetPos();
+  return shot.pixel(static_cast<int>(rc.left + offset.x), static_cast<int>(rc.top + offset.y));
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EditSelectsCopiesCutsAndReplacesFromTheKeyboard) { RunSelCases(m_wnd, Find<CEditUI>(L"edtInput")); }
+
+TEST_F(WindowTest, RichEditSelectsCopiesCutsAndReplacesFromTheKeyboard) {
+  auto* rich = Find<CRichEditUI>(L"redChat");
+  rich->SetMaxChar(10);
+  RunSelCases(m_wnd, rich);
+}
+
+TEST_F(WindowTest, PasswordEditNeverCopiesOrCutsButReplacesItsSelection) {
+  auto* edit = Find<CEditUI>(L"edtPassword");
+  uitest::Click(edit);
+  edit->SetText(L"secret");
+  QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+  uitest::PressKey(m_wnd, 'A', MK_CONTROL);
+  uitest::PressKey(m_wnd, 'C', MK_CONTROL);
+  uitest::PressKey(m_wnd, 'X', MK_CONTROL);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+  EXPECT_EQ(edit->GetText(), L"secret");
+  uitest::DoubleClick(m_wnd, uitest::CenterOf(edit));
+  int start = -1;
+  int end = -1;
+  edit->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 6)) << "a double-click takes the whole password";
+  uitest::TypeText(m_wnd, L"n");
+  EXPECT_EQ(edit->GetText(), L"n");
+}
+
+TEST_F(WindowTest, ReadOnlyEditCopiesButDoesNotCut) {
+  auto* edit = Find<CEditUI>(L"edtInput");
+  edit->SetText(L"abc");
+  edit->SetReadOnly(true);
+  uitest::Click(edit);
+  QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+  uitest::PressKey(m_wnd, 'A', MK_CONTROL);
+  uitest::PressKey(m_wnd, 'X', MK_CONTROL);
+  EXPECT_EQ(edit->GetText(), L"abc");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+  uitest::PressKey(m_wnd, 'C', MK_CONTROL);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
+}
+
+TEST_F(WindowTest, RichEditCopiesTheTextOfASelectionWithPictures) {
+  testsupport::TempDataDir dir;
+  QImage picture(20, 20, QImage::Format_ARGB32);
+  picture.fill(Qt::blue);
+  std::wstring face = dir.Root().wstring() + L"/smile.png";
+  ASSERT_TRUE(picture.save(QString::fromStdWString(face)));
+  auto* rich = Find<CRichEditUI>(L"redChat");
+  uitest::Click(rich);
+  uitest::TypeText(m_wnd, L"ab");
+  ASSERT_TRUE(rich->InsertPicture(face));
+  uitest::TypeText(m_wnd, L"cd");
+
+  uitest::PressKey(m_wnd, VK_LEFT);
+  uitest::PressKey(m_wnd, VK_LEFT);
+  uitest::PressKey(m_wnd, VK_LEFT, MK_SHIFT);
+  EXPECT_EQ(rich->GetSelText(), L"") << "the picture alone is one character and no text";
+  uitest::PressKey(m_wnd, VK_HOME);
+  uitest::PressKey(m_wnd, VK_END, MK_SHIFT);
+  uitest::PressKey(m_wnd, 'X', MK_CONTROL);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abcd"));
+  EXPECT_EQ(rich->GetCharCount(), 0) << "the picture goes with the cut";
+
+  uitest::TypeText(m_wnd, L"xy");
+  ASSERT_TRUE(rich->InsertPicture(face));
+  uitest::PressKey(m_wnd, VK_LEFT, MK_SHIFT);
+  uitest::PressKey(m_wnd, VK_LEFT, MK_SHIFT);
+  uitest::TypeText(m_wnd, L"z");
+  EXPECT_EQ(rich->GetCharCount(), 2) << "typing replaced a letter and the picture";
+  EXPECT_EQ(rich->GetText(), L"xz");
+}
+
+TEST_F(WindowTest, MouseDragAndDoubleClickSelect) {
+  auto* edit = Find<CEditUI>(L"edtInput");
+  edit->SetText(L"abc def");
+  const RECT& rc = edit->GetPos();
+  long width = rc.right - rc.left;
+  long middle = (rc.bottom - rc.top) / 2;
+  Drag(edit, POINT{2, middle}, POINT{width - 2, middle});
+  EXPECT_EQ(edit->GetSelText(), L"abc def");
+  EXPECT_EQ(edit->GetCaret(), 7);
+  Drag(edit, POINT{width - 2, middle}, POINT{2, middle});
+  EXPECT_EQ(edit->GetSelText(), L"abc def");
+  EXPECT_EQ(edit->GetCaret(), 0) << "dragging backwards leaves the caret at the start";
+  uitest::Click(edit);
+  EXPECT_EQ(edit->GetSelText(), L"") << "a click drops the selection";
+  uitest::DoubleClick(m_wnd, POINT{rc.right - 2, rc.top + middle});
+  EXPECT_EQ(edit->GetSelText(), L"def");
+  uitest::DoubleClick(m_wnd, POINT{rc.left + 6, rc.top + middle});
+  EXPECT_EQ(edit->GetSelText(), L"abc");
+
+  auto* rich = Find<CRichEditUI>(L"redChat");
+  rich->SetText(L"ab cd\nef");
+  const RECT& rr = rich->GetPos();
+  long richWidth = rr.right - rr.left;
+  long richHeight = rr.bottom - rr.top;
+  int start = -1;
+  int end = -1;
+  Drag(rich, POINT{2, 5}, POINT{richWidth - 2, 5});
+  rich->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 5)) << "past the first line's end stops before its line feed";
+  Drag(rich, POINT{2, 5}, POINT{richWidth - 2, richHeight - 3});
+  rich->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 8)) << "below the last line is its end";
+  uitest::DoubleClick(m_wnd, POINT{rr.left + 6, rr.top + 5});
+  EXPECT_EQ(rich->GetSelText(), L"ab");
+
+  // A wrapped line ends where the next one starts: past its end is before the next line's first
+  // character, found here by clicking down the left edge.
+  rich->SetText(std::wstring(120, L'a'));
+  rich->SetCaret(0);
+  uitest::PumpPending();
+  int nextLineStart = 0;
+  for (long y = 3; y < richHeight - 2 && nextLineStart == 0; ++y) {
+    uitest::ClickAt(rich, POINT{2, y});
+    nextLineStart = rich->GetCaret();
+  }
+  ASSERT_GT(nextLineStart, 0) << "the text wraps";
+  uitest::ClickAt(rich, POINT{richWidth - 2, 5});
+  EXPECT_EQ(rich->GetCaret(), nextLineStart);
+}
+
+TEST_F(WindowTest, SelectionIsPaintedInTheSkinColour) {
+  auto* edit = Find<CEditUI>(L"edtInput");
+  auto* rich = Find<CRichEditUI>(L"redChat");
+  edit->SetAttribute(L"selectedbkcolor", L"#FF00FF00");
+  rich->SetAttribute(L"selectedbkcolor", L"#FF00FF00");
+  // Spaces leave the highlight free of glyphs.
+  edit->SetText(L"     ");
+  rich->SetText(L"     ");
+  const RECT& rc = edit->GetPos();
+  POINT inEdit{6, (rc.bottom - rc.top) / 2};
+  POINT inRich{6, 6};
+  EXPECT_EQ(PixelAt(m_wnd, edit, inEdit), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(m_wnd, rich, inRich), qRgb(255, 255, 255));
+  edit->SelectAll();
+  rich->SelectAll();
+  EXPECT_EQ(PixelAt(m_wnd, edit, inEdit), qRgb(0, 255, 0));
+  EXPECT_EQ(PixelAt(m_wnd, rich, inRich), qRgb(0, 255, 0));
 }
 
 TEST_F(WindowTest, SliderDragSendsValueChangedOnRelease) {
