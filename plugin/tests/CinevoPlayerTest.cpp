@@ -53,7 +53,8 @@ TEST_F(PlayerTest, PlayOnceReachesTheEndAndTellsTheListenerOnceOnAnotherThread) 
     RecordingListener listener;
     m_player->SetListener(&listener);
     ASSERT_TRUE(m_player->PlayOnce({Clip(clip)}));
-    EXPECT_TRUE(WaitUntil([&] { return m_player->IsPlaying(); }));
+    // A short clip may already be over by the first look on a loaded machine, so the end
+    // is what proves it played; IsPlaying is covered with looping players.
     ASSERT_TRUE(WaitUntil([&] { return listener.Calls() >= 1; }));
     EXPECT_TRUE(Idle());
     EXPECT_EQ(listener.Codes(), std::vector<int>{0});
