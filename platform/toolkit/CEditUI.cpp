@@ -25,7 +25,7 @@ void CEditUI::SetText(const std::wstring& text) {
   if (limited == m_sText)
     return;
   CLabelUI::SetText(limited);
-  m_nCaret = m_nAnchor = static_cast<int>(m_sText.size());
+  MoveCaret(static_cast<int>(m_sText.size()), false);
 }
 
 void CEditUI::SetPasswordMode(bool password) {
@@ -36,21 +36,12 @@ void CEditUI::SetPasswordMode(bool password) {
 void CEditUI::SetCaret(int position) { MoveCaret(position, false); }
 
 void CEditUI::MoveCaret(int position, bool extend) {
-  m_nCaret = std::clamp(position, 0, static_cast<int>(m_sText.size()));
-  if (!extend)
-    m_nAnchor = m_nCaret;
+  m_sel.Move(position, extend, static_cast<int>(m_sText.size()));
   Invalidate();
 }
 
-void CEditUI::GetSel(int& start, int& end) const {
-  start = std::min(m_nAnchor, m_nCaret);
-  end = std::max(m_nAnchor, m_nCaret);
-}
-
 void CEditUI::SetSel(int start, int end) {
-  int size = static_cast<int>(m_sText.size());
-  m_nAnchor = std::clamp(start, 0, size);
-  m_nCaret = std::clamp(end, 0, size);
+  m_sel.Set(start, end, static_cast<int>(m_sText.size()));
   Invalidate();
 }
 
@@ -102,8 +93,8 @@ bool CEditUI::InsertText(const std::wstring& text) {
   if (accepted.empty())
     return false;
   DeleteSelection();
-  m_sText.insert(static_cast<size_t>(m_nCaret), accepted);
-  MoveCaret(m_nCaret + static_cast<int>(accepted.size()), false);
+  m_sText.insert(static_cast<size_t>(m_sel.Caret()), accepted);
+  MoveCaret(m_sel.Caret() + static_cast<int>(accepted.size()), false);
   return true;
 }
 
@@ -165,10 +156,10 @@ bool CEditUI::OnControlKey(WPARAM key) {
 void CEditUI::OnKeyDown(TEventUI& event) {
   if ((event.wKeyState & MK_CONTROL) && OnControlKey(event.wParam))
     return;
-  bool shift = (event.wKeyState & MK_SHIFT) != 0;
-  int start = 0;
-  int end = 0;
-  GetSel(start, end);
+  if (m_sel.OnNavigationKey(event.wParam, (event.wKeyState & MK_SHIFT) != 0, static_cast<int>(m_sText.size()))) {
+    Invalidate();
+    return;
+  }
   switch (event.wParam) {
     case VK_RETURN:
       SendNotify(L"return");
@@ -177,23 +168,10 @@ void CEditUI::OnKeyDown(TEventUI& event) {
     case VK_DELETE:
       if (m_bReadOnly)
         return;
-      if (start == end)
-        MoveCaret(m_nCaret + (event.wParam == VK_BACK ? -1 : 1), true);
+      if (m_sel.Empty())
+        MoveCaret(m_sel.Caret() + (event.wParam == VK_BACK ? -1 : 1), true);
       if (DeleteSelection())
         SendNotify(L"textchanged");
-      return;
-    case VK_LEFT:
-      // Without Shift a selection collapses to its edge, as in other text boxes.
-      MoveCaret(shift || start == end ? m_nCaret - 1 : start, shift);
-      return;
-    case VK_RIGHT:
-      MoveCaret(shift || start == end ? m_nCaret + 1 : end, shift);
-      return;
-    case VK_HOME:
-      MoveCaret(0, shift);
-      return;
-    case VK_END:
-      MoveCaret(static_cast<int>(m_sText.size()), shift);
       return;
     default:
       return;
@@ -277,7 +255,7 @@ void CEditUI::PaintText(CRenderContext& rc) {
     rc.FillRect(RECT{box.left + TextX(shown, start), top, box.left + TextX(shown, end), bottom}, m_dwSelectedBkColor);
   rc.DrawText(shown, box, CurrentTextColor(), m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
   if (IsFocused()) {
-    long x = box.left + TextX(shown, m_nCaret);
+    long x = box.left + TextX(shown, m_sel.Caret());
     rc.FillRect(RECT{x, top, x + 1, bottom}, CurrentTextColor());
   }
   rc.PopClip();

@@ -5,6 +5,7 @@
 // mouse drag and by double-click on a word; Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V through the
 // system clipboard. Password edits never copy or cut.
 #include "CLabelUI.h"
+#include "detail/CTextSelection.h"
 
 class CEditUI : public CLabelUI {
 public:
@@ -19,11 +20,11 @@ public:
   // 0: no limit. Counted in characters (code points).
   int GetMaxChar() const { return m_nMaxChar; }
   void SetMaxChar(int maxChar) { m_nMaxChar = maxChar < 0 ? 0 : maxChar; }
-  int GetCaret() const { return m_nCaret; }
+  int GetCaret() const { return m_sel.Caret(); }
   // Moves the caret and drops the selection.
   void SetCaret(int position);
   // The selection runs from the anchor to the caret; start <= end, equal when nothing is selected.
-  void GetSel(int& start, int& end) const;
+  void GetSel(int& start, int& end) const { m_sel.Range(start, end); }
   // The caret ends at `end`.
   void SetSel(int start, int end);
   void SelectAll() { SetSel(0, static_cast<int>(m_sText.size())); }
@@ -50,8 +51,7 @@ protected:
   int CaretFromPoint(POINT pt);
   int TextX(const std::wstring& shown, int index) const;
 
-  int m_nCaret = 0;
-  int m_nAnchor = 0;
+  CTextSelection m_sel;
   bool m_bDragging = false;
   DWORD m_dwSelectedBkColor = 0xFF99C9EF;
   int m_nMaxChar = 255;

@@ -30,7 +30,6 @@ std::wstring CRichEditUI::GetText() const {
 
 void CRichEditUI::SetText(const std::wstring& text) {
   m_content.clear();
-  m_nCaret = 0;
   for (wchar_t ch : text) {
     if (!Room())
       break;
@@ -39,7 +38,7 @@ void CRichEditUI::SetText(const std::wstring& text) {
       continue;
     m_content.push_back(TChar{ch, L""});
   }
-  m_nCaret = m_nAnchor = GetCharCount();
+  m_sel.Move(GetCharCount(), false, GetCharCount());
   m_sText = GetText();
   Invalidate();
 }
@@ -55,8 +54,8 @@ bool CRichEditUI::InsertPicture(const std::wstring& file) {
       Changed();
     return false;
   }
-  m_content.insert(m_content.begin() + m_nCaret, TChar{0, file});
-  MoveCaret(m_nCaret + 1, false);
+  m_content.insert(m_content.begin() + m_sel.Caret(), TChar{0, file});
+  MoveCaret(m_sel.Caret() + 1, false);
   Changed();
   return true;
 }
@@ -71,11 +70,10 @@ bool CRichEditUI::InsertText(const std::wstring& text) {
       break;
     if (!accepted(ch))
       continue;
-    m_content.insert(m_content.begin() + m_nCaret, TChar{ch, L""});
-    ++m_nCaret;
+    m_content.insert(m_content.begin() + m_sel.Caret(), TChar{ch, L""});
+    m_sel.Move(m_sel.Caret() + 1, false, GetCharCount());
     any = true;
   }
-  m_nAnchor = m_nCaret;
   if (any)
     Changed();
   return any;
@@ -101,20 +99,12 @@ void CRichEditUI::Changed() {
 void CRichEditUI::SetCaret(int position) { MoveCaret(position, false); }
 
 void CRichEditUI::MoveCaret(int position, bool extend) {
-  m_nCaret = std::clamp(position, 0, GetCharCount());
-  if (!extend)
-    m_nAnchor = m_nCaret;
+  m_sel.Move(position, extend, GetCharCount());
   Invalidate();
 }
 
-void CRichEditUI::GetSel(int& start, int& end) const {
-  start = std::min(m_nAnchor, m_nCaret);
-  end = std::max(m_nAnchor, m_nCaret);
-}
-
 void CRichEditUI::SetSel(int start, int end) {
-  m_nAnchor = std::clamp(start, 0, GetCharCount());
-  m_nCaret = std::clamp(end, 0, GetCharCount());
+  m_sel.Set(start, end, GetCharCount());
   Invalidate();
 }
 
@@ -256,10 +246,10 @@ bool CRichEditUI::OnControlKey(WPARAM key) {
 void CRichEditUI::OnKeyDown(TEventUI& event) {
   if ((event.wKeyState & MK_CONTROL) && OnControlKey(event.wParam))
     return;
-  bool shift = (event.wKeyState & MK_SHIFT) != 0;
-  int start = 0;
-  int end = 0;
-  GetSel(start, end);
+  if (m_sel.OnNavigationKey(event.wParam, (event.wKeyState & MK_SHIFT) != 0, GetCharCount())) {
+    Invalidate();
+    return;
+  }
   switch (event.wParam) {
     case VK_RETURN:
       if (m_bWantReturn && !m_bReadOnly)
@@ -271,23 +261,10 @@ void CRichEditUI::OnKeyDown(TEventUI& event) {
     case VK_DELETE:
       if (m_bReadOnly)
         return;
-      if (start == end)
-        MoveCaret(m_nCaret + (event.wParam == VK_BACK ? -1 : 1), true);
+      if (m_sel.Empty())
+        MoveCaret(m_sel.Caret() + (event.wParam == VK_BACK ? -1 : 1), true);
       if (EraseSelection())
         Changed();
-      return;
-    case VK_LEFT:
-      // Without Shift a selection collapses to its edge, as in other text boxes.
-      MoveCaret(shift || start == end ? m_nCaret - 1 : start, shift);
-      return;
-    case VK_RIGHT:
-      MoveCaret(shift || start == end ? m_nCaret + 1 : end, shift);
-      return;
-    case VK_HOME:
-      MoveCaret(0, shift);
-      return;
-    case VK_END:
-      MoveCaret(GetCharCount(), shift);
       return;
     default:
       return;
@@ -331,7 +308,7 @@ void CRichEditUI::PaintText(CRenderContext& rc) {
            m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
   std::vector<TPlaced> placed = Place();
   // Keep the caret's line in view.
-  const TPlaced& caret = placed[static_cast<size_t>(m_nCaret)];
+  const TPlaced& caret = placed[static_cast<size_t>(m_sel.Caret())];
   long room = box.bottom - box.top;
   if (caret.y + caret.h - m_nScrollY > room)
     m_nScrollY = static_cast<int>(caret.y + caret.h - room);

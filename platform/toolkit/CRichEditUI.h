@@ -4,6 +4,7 @@
 // clipboard keys and mouse selection work as in CEditUI; copying takes the text only, since a
 // picture has no text of its own.
 #include "CLabelUI.h"
+#include "detail/CTextSelection.h"
 
 #include <vector>
 
@@ -27,11 +28,11 @@ public:
   // it does not load; InsertText is false when nothing changed.
   bool InsertPicture(const std::wstring& file);
   bool InsertText(const std::wstring& text);
-  int GetCaret() const { return m_nCaret; }
+  int GetCaret() const { return m_sel.Caret(); }
   // Moves the caret and drops the selection.
   void SetCaret(int position);
   // In characters, pictures included; start <= end, equal when nothing is selected.
-  void GetSel(int& start, int& end) const;
+  void GetSel(int& start, int& end) const { m_sel.Range(start, end); }
   // The caret ends at `end`.
   void SetSel(int start, int end);
   void SelectAll() { SetSel(0, GetCharCount()); }
@@ -72,8 +73,7 @@ private:
   std::wstring Flat() const;
 
   std::vector<TChar> m_content;
-  int m_nCaret = 0;
-  int m_nAnchor = 0;
+  CTextSelection m_sel;
   bool m_bDragging = false;
   DWORD m_dwSelectedBkColor = 0xFF99C9EF;
   int m_nMaxChar = 0;
