@@ -7,8 +7,10 @@
 #include "CLogFile.h"
 #include "CSingleInstance.h"
 #include "CToolkitHost.h"
+#include "ClassStudentDlg.h"
 #include "LogUpload.h"
 #include "WebParams.h"
+#include "WindowStyles.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ CLogFile& g_log = TheLog();
 constexpr int kExitSecondInstance = -1;
 constexpr int kExitLaunchRejected = -2;
 constexpr int kExitNoToolkit = -3;
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 600;
 
 // The classroom window first, else the class list window; only visible ones.
 void RaiseVisibleWindow(void*) {
@@ -60,7 +64,18 @@ int WinMain(int argc, char** argv) {
     return kExitLaunchRejected;
   }
 
+  // Hidden until the first login shows it maximised.
+  ClassStudentDlg window;
+  if (!window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, kWindowWidth, kWindowHeight)) {
+    g_log.Write(3, "WinMain", "the classroom window cannot be made: skin \"ClassStudentDlg.xml\" missing or broken");
+    CData::Instance().Exit();
+    SetAppHost(nullptr);
+    return kExitNoToolkit;
+  }
+  window.CenterWindow();
+
   int exitCode = toolkit.RunMessageLoop();
+  toolkit.Term();
   SetAppHost(nullptr);
   return exitCode;
 }

@@ -93,3 +93,25 @@ std::string CFlexTextWriter::ToRegexLiteral(std::string_view text) {
   }
   return literal;
 }
+
+std::string CFlexTextWriter::WrapParagraph(std::string_view elements) {
+  std::string message(kOpening);
+  message += elements;
+  message += kClosing;
+  return message;
+}
+
+std::string CFlexTextWriter::EscapeAttribute(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}

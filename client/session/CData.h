@@ -107,6 +107,10 @@ public:
   void AddShapeRequest(const std::string& pageKey);
   bool TakeShapeRequest(const std::string& pageKey);
 
+  // Forgets what the room told about this class (members, documents, shapes, state); the
+  // launch values stay. Also the first step of Logout.
+  void ResetClassData();
+
   void SetClassState(const std::string& state) { m_classState = state; }
   const std::string& GetClassState() const { return m_classState; }
   void SetLiveMode(int mode) { m_liveMode = mode; }
@@ -124,7 +128,6 @@ private:
   std::string ProxySuffix() const;
   bool WaitForWindow() const;
   std::string ChatAddress() const;
-  void ResetClassData();
   const DocRecord* FindDoc(const std::string& number) const;
 
   bool m_chatForAll = true;

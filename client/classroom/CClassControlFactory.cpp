@@ -1,0 +1,44 @@
+#include "CClassControlFactory.h"
+
+#include "CContainerUI.h"
+
+#include <functional>
+#include <map>
+
+namespace {
+
+// Controls whose own implementation has not been written yet are plain containers with
+// this user data, so the window and the tests can tell them apart.
+constexpr wchar_t kPlaceholder[] = L"placeholder";
+
+CControlUI* Placeholder() {
+  auto* control = new CContainerUI;
+  control->SetUserData(kPlaceholder);
+  return control;
+}
+
+// The drawing toolbar has no use in the student's client; it stays a hidden container.
+CControlUI* HiddenToolbar() {
+  auto* toolbar = new CContainerUI;
+  toolbar->SetVisible(false);
+  return toolbar;
+}
+
+const std::map<std::wstring, std::function<CControlUI*()>>& Makers() {
+  static const std::map<std::wstring, std::function<CControlUI*()>> makers = {
+      {L"CWhiteBoardUI", Placeholder}, {L"CPlayerWdg", Placeholder},    {L"ChatListCtrl", Placeholder},
+      {L"CToolbarCtrl", HiddenToolbar}, {L"CUserListCtrl", Placeholder}, {L"CDocListCtrl", Placeholder},
+  };
+  return makers;
+}
+
+}  // namespace
+
+CControlUI* CClassControlFactory::Create(const std::wstring& className) {
+  auto maker = Makers().find(className);
+  return maker == Makers().end() ? nullptr : maker->second();
+}
+
+bool CClassControlFactory::IsPlaceholder(const CControlUI* control) {
+  return control && control->GetUserData() == kPlaceholder;
+}

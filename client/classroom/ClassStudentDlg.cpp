@@ -1,0 +1,466 @@
+#include "ClassStudentDlg.h"
+
+#include "AppPaths.h"
+#include "CButtonUI.h"
+#include "CClassControlFactory.h"
+#include "CData.h"
+#include "CDeploySettings.h"
+#include "CLogFile.h"
+#include "CMenuWnd.h"
+#include "CMessageWnd.h"
+#include "COptionUI.h"
+#include "CSliderUI.h"
+#include "CTabLayoutUI.h"
+#include "CTextUI.h"
+#include "CTrayIcon.h"
+#include "CWaitLoading.h"
+#include "DownFile.h"
+#include "LaunchUpdater.h"
+#include "ParserPubTopMsg.h"
+#include "PeloraApi.h"
+#include "ServerEnvironment.h"
+#include "TextConv.h"
+#include "UpdateChecker.h"
+#include "WinApi.h"
+#include "WinMessages.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr wchar_t kCaption[] = L"Lumora 直播课堂";
+constexpr int kTopMessageLineHeight = 28;
+constexpr SIZE kTopMsgButton{27, 24};
+constexpr DWORD kSendMp3Pause = 4000;
+constexpr int kMusicFrames = 20;
+constexpr int kVoiceFrames = 4;
+constexpr DWORD kVoiceFrameMs = 600;
+constexpr int kAudioGraphs = 7;
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t ToInt64(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+std::wstring Two(unsigned n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+
+void LogUserService(int level, const char* tag, const char* text) { TheLog().Write(level, tag, "%s", text); }
+
+}  // namespace
+
+ClassStudentDlg::ClassStudentDlg() : m_commands(*this), m_events(*this), m_attendance(Now()) {}
+
+ClassStudentDlg::~ClassStudentDlg() {
+  if (CData::Instance().GetWindow() == GetHWND())
+    CData::Instance().SetWindow(nullptr);
+  // Results still on their way are dropped: the window no longer handles them.
+  ReleaseUserlib(&m_pelora);
+}
+
+CControlUI* ClassStudentDlg::CreateControl(const std::wstring& className) {
+  return CClassControlFactory::Create(className);
+}
+
+void ClassStudentDlg::InitWindow() {
+  m_controls.Find(GetPaintManagerUI());
+  CClassControls& c = m_controls;
+  for (CControlUI* hidden :
+       {static_cast<CControlUI*>(c.btnRecvPresent), static_cast<CControlUI*>(c.labPresentNum),
+        static_cast<CControlUI*>(c.btnPlayMusic), static_cast<CControlUI*>(c.createWhiteBoardLayout),
+        static_cast<CControlUI*>(c.btnSwitchWhiteboard), c.toolbarCtrl, static_cast<CControlUI*>(c.btnReturnSelect),
+        static_cast<CControlUI*>(c.btnChooseTest), static_cast<CControlUI*>(c.expandDocLayout),
+        static_cast<CControlUI*>(c.btnCloseSearch), static_cast<CControlUI*>(c.btnPlay),
+        static_cast<CControlUI*>(c.teacherVideoInteractLayout), static_cast<CControlUI*>(c.teacherAudioInteractLayout),
+        static_cast<CControlUI*>(c.teacherCallOutLayout), static_cast<CControlUI*>(c.fullscreenPageCtrlLayout),
+        static_cast<CControlUI*>(c.lblChatCount), static_cast<CControlUI*>(c.lblQustionCount),
+        static_cast<CControlUI*>(c.layoutPlayControl), c.searchUserList})
+    hidden->SetVisible(false);
+  c.btnPlayMusic->SetEnabled(false);
+
+  // The loading animation covers the whiteboard area while the room is being entered.
+  m_loading = new CWaitLoading;
+  m_loading->SetName(L"ctrlWaitLoading");
+  m_loading->SetFloat(true);
+  m_loading->SetFollowParent(true);
+  m_loading->SetVisible(false);
+  c.wbParLayout->Add(m_loading);
+
+  CData& data = CData::Instance();
+  data.SetWindow(GetHWND());
+  if (!data.GetClassId().empty())
+    data.LoginClass();
+  CreateUserService();
+
+  c.chatTab->OnSize += [this](CControlUI&) {
+    PlaceTopMsgButton();
+    return true;
+  };
+  c.btnNetworkSwitch->OnSize += [this](CControlUI&) {
+    PlaceSwitchTip();
+    return true;
+  };
+  SetCaption(kCaption);
+  SetIcon(L"logo.png");
+  CreateTray();
+  DownloadClassControlFile();
+  m_snapshots.StartFromEnvironment(*this);
+  m_state.loginStartTick = GetTickCount();
+}
+
+void ClassStudentDlg::CreateUserService() {
+  CData& data = CData::Instance();
+  int environment = GetServerEnvironment();
+  m_pelora = CreateUserlib(GetDataFolder().c_str(), GetHWND(), environment,
+                           CDeploySettings::Get().AccountBase(environment).c_str(), LogUserService);
+  m_attendance.SetService(m_pelora, [&data] {
+    return CAttendanceReporter::Ids{ToInt64(data.GetUserId()), ToInt64(data.GetClassId()), data.GetSeparator()};
+  });
+}
+
+void ClassStudentDlg::DownloadClassControlFile() {
+  std::string url = CDeploySettings::Get().ServiceAddress(GetServerEnvironment(), kServiceClassCtrl);
+  if (!DownFile(url, GetHWND(), WM_MAIN_COMMAND, CMainCommandHandler::kClassControlFile, ""))
+    TheLog().Write(2, "ClassStudentDlg::InitWindow", "no class control file address");
+}
+
+void ClassStudentDlg::CreateTray() {
+  if (!CTrayIcon::IsAvailable()) {
+    TheLog().Write(1, "ClassStudentDlg::InitWindow", "the desktop has no tray: no tray icon");
+    return;
+  }
+  m_tray = std::make_unique<CTrayIcon>();
+  if (!m_tray->Create(GetHWND(), L"logo.png", kCaption)) {
+    m_tray.reset();
+    return;
+  }
+  m_tray->Show(true);
+}
+
+void ClassStudentDlg::Notify(TNotifyUI& msg) {
+  if (msg.sType == L"windowinit") {
+    OnWindowInit();
+  } else if (msg.sType == L"timer") {
+    if (msg.pSender == m_controls.ctrlClassState && msg.wParam == kClassTimer)
+      OnClassTimer();
+    else if (msg.pSender == m_controls.btnPlayMusic && msg.wParam == kMusicTimer)
+      OnMusicTimer();
+  } else if (msg.sType == L"click") {
+    OnClick(msg);
+  }
+}
+
+void ClassStudentDlg::OnWindowInit() {
+  CPaintManagerUI& pm = GetPaintManagerUI();
+  pm.SetTimer(m_controls.ctrlClassState, kClassTimer, kClassTimerMs);
+  pm.SetTimer(m_controls.btnPlayMusic, kMusicTimer, kMusicTimerMs);
+}
+
+void ClassStudentDlg::OnClick(TNotifyUI& msg) {
+  CControlUI* sender = msg.pSender;
+  if (sender == m_controls.btnClose) {
+    auto* box = new CMessageWnd(GetHWND(), 0);
+    box->SetText(L"您确定要退出直播吗?");
+    box->SetButtons(L"退出", L"取消", true);
+    box->Show([this](int result, std::uintptr_t) {
+      if (result == CMessageWnd::kResultOk)
+        EndProgram();
+    });
+  } else if (sender == m_controls.btnMax) {
+    ToggleMaximised();
+  } else if (sender == m_controls.btnMin) {
+    Dispatch(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  } else if (sender == m_controls.btnHideTopMsg) {
+    m_state.topMessageFlags ^= CClassWindowState::kTopMessageExpanded;
+    UpdateTopMsgButton();
+  }
+}
+
+void ClassStudentDlg::ToggleMaximised() {
+  bool maximised = IsMaximized();
+  Dispatch(WM_SYSCOMMAND, maximised ? SC_RESTORE : SC_MAXIMIZE, 0);
+  // The pictures show what a click does next.
+  m_controls.btnMax->SetNormalImage(maximised ? L"max_normal.png" : L"restore_normal.png");
+  m_controls.btnMax->SetHotImage(maximised ? L"max_over.png" : L"restore_over.png");
+  m_controls.btnMax->SetPushedImage(maximised ? L"max_down.png" : L"restore_down.png");
+}
+
+void ClassStudentDlg::OnClassTimer() {
+  ++m_state.classTicks;
+  if (m_state.classTicks % 2 == 0)
+    CountDownHandUp();
+  BlinkClassState();
+  PlaceSwitchTip();
+  const std::string& state = CData::Instance().GetClassState();
+  m_attendance.Tick(Now(), state == "1");
+  if (m_state.sendMp3DisabledTick && GetTickCount() - m_state.sendMp3DisabledTick >= kSendMp3Pause) {
+    m_state.sendMp3DisabledTick = 0;
+    m_controls.btnSendMp3->SetEnabled(true);
+  }
+  CheckLoginTimeout();
+}
+
+void ClassStudentDlg::CountDownHandUp() {
+  if (m_state.handUpCountdown <= 0)
+    return;
+  if (--m_state.handUpCountdown > 0) {
+    m_controls.btnPubAVDev->SetText(L"取消互动(" + std::to_wstring(m_state.handUpCountdown) + L")");
+    return;
+  }
+  if (CClassRoom* room = CData::Instance().GetRoom())
+    room->HandUp(false);
+  m_controls.btnPubAVDev->SetText(L"语音互动");
+}
+
+void ClassStudentDlg::BlinkClassState() {
+  bool live = CData::Instance().GetClassState() == "1";
+  bool lit = live && m_state.classTicks % 2 == 1;
+  m_controls.ctrlClassState->SetBkImage(lit ? L"class_state_1.png" : L"class_state_0.png");
+}
+
+void ClassStudentDlg::PlaceSwitchTip() {
+  unsigned tick = m_state.classTicks;
+  bool due = (tick >= 31 && tick <= 39) || (tick >= 361 && tick <= 371);
+  bool show = due && !m_loading->IsVisible();
+  if (show) {
+    const RECT& button = m_controls.btnNetworkSwitch->GetPos();
+    long width = m_controls.switchTip->GetFixedWidth(), height = m_controls.switchTip->GetFixedHeight();
+    // Below the button, its arrow under the button's centre.
+    long left = (button.left + button.right) / 2 + 23 - width;
+    m_controls.switchTip->SetFloatPos(RECT{left, button.bottom + 2, left + width, button.bottom + 2 + height});
+  }
+  if (show != m_controls.switchTip->IsOwnVisible())
+    m_controls.switchTip->SetVisible(show);
+}
+
+void ClassStudentDlg::CheckLoginTimeout() {
+  if (!m_state.loginStartTick || GetTickCount() - m_state.loginStartTick < kLoginTimeoutMs)
+    return;
+  m_state.loginStartTick = 0;
+  ShowNotice(L"进入课堂超时，退出后可重新点击按钮进入课堂。", 0, true, L"退出");
+}
+
+void ClassStudentDlg::OnMusicTimer() {
+  ++m_state.musicTicks;
+  unsigned frame = m_state.musicPlaying ? m_state.musicTicks % kMusicFrames : 0;
+  m_controls.btnPlayMusic->SetNormalImage(L"btn_playmusic_" + Two(frame) + L".png");
+  if (m_state.musicTicks % 2)
+    return;
+  if (m_controls.audioGraphCtrl->IsVisible()) {
+    unsigned graph = GetTickCount() % kAudioGraphs;
+    m_controls.audioGraphCtrl->SetBkImage(graph ? L"audio_graph" + std::to_wstring(graph) + L".png"
+                                                : std::wstring(L"audio_graph.png"));
+  }
+  if (!m_state.teacherVideoShown)
+    ShowTeacherPlaceholder();
+}
+
+void ClassStudentDlg::ShowTeacherPlaceholder() {
+  switch (CData::Instance().GetLiveMode()) {
+    case 1:
+      m_controls.playerTea->SetBkImage(L"teacher.jpg");
+      break;
+    case 2:
+      m_controls.playerTea->SetBkImage(L"voice_" + std::to_wstring(GetTickCount() / kVoiceFrameMs % kVoiceFrames) +
+                                       L".png");
+      break;
+    case 3:
+      m_controls.playerTea->SetBkImage(L"deskbk.jpg");
+      break;
+    default:
+      break;
+  }
+}
+
+HWND ClassStudentDlg::ShowNotice(const std::wstring& text, int autoCloseSeconds, bool endsProgram,
+                                 const std::wstring& okText) {
+  CMessageWnd::Callback done;
+  if (endsProgram)
+    done = [this](int, std::uintptr_t) { EndProgram(); };
+  return CMessageWnd::Notify(GetHWND(), text, autoCloseSeconds, std::move(done), okText);
+}
+
+LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+  switch (uMsg) {
+    case WM_KEYDOWN:
+      bHandled = m_commands.OnKeyDown(wParam);
+      return 0;
+    case WM_MAIN_COMMAND:
+      m_commands.OnMainCommand(wParam, reinterpret_cast<MsgPayload*>(lParam));
+      bHandled = true;
+      return 0;
+    case WM_DOWNLOAD_IGNORED:
+      delete reinterpret_cast<MsgPayload*>(lParam);
+      bHandled = true;
+      return 0;
+    case WM_VOICE_UPLOADED:
+      m_commands.OnVoiceUploaded(reinterpret_cast<MsgPayload*>(lParam));
+      bHandled = true;
+      return 0;
+    case WM_CLASS_COMMAND:
+      m_events.OnClassCommand(wParam, reinterpret_cast<MsgPayload*>(lParam));
+      bHandled = true;
+      return 0;
+    case WM_MIC_LEVEL:
+      m_commands.OnMicLevel(wParam, lParam);
+      bHandled = true;
+      return 0;
+    case WM_USER_COMMAND:
+      m_events.OnUserCommand(wParam, reinterpret_cast<UserPayload*>(lParam));
+      bHandled = true;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT ClassStudentDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        // Closing is leaving: the window goes with the default handling right after.
+        LeaveClass(false);
+        CData::Instance().Exit();
+      }
+      break;
+    case WM_TRAY_NOTIFY:
+      OnTrayNotify(lParam);
+      return 0;
+    case WM_MENU_COMMAND:
+      OnMenuCommand(wParam);
+      return 0;
+    case WM_TIMER:
+      if (wParam == CWindowSnapshots::kTimerId) {
+        m_snapshots.Take(*this);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+void ClassStudentDlg::OnTrayNotify(LPARAM mouseMessage) {
+  if (mouseMessage == WM_LBUTTONDOWN) {
+    // The login and class list windows come first once this client has them.
+    if (IsMinimized())
+      Dispatch(WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (IsVisible())
+      BringToFront();
+  } else if (mouseMessage == WM_RBUTTONDOWN) {
+    CMenuWnd::Show(GetHWND(), L"TrayMenu.xml", GetCursorPos(), CMenuWnd::Anchor::BottomRight);
+  }
+}
+
+void ClassStudentDlg::OnMenuCommand(WPARAM command) {
+  switch (command) {
+    case 102:
+      SwitchAccount();
+      break;
+    case 103:
+      EndProgram();
+      break;
+    default:
+      TheLog().Write(2, "ClassStudentDlg::HandleMessage", "menu command %lu has no window to handle it",
+                     static_cast<unsigned long>(command));
+      break;
+  }
+}
+
+void ClassStudentDlg::SwitchAccount() {
+  LeaveClass(false);
+  Dispatch(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  TheLog().Write(2, "ClassStudentDlg::SwitchAccount", "login window missing: the class was left, nothing to show");
+}
+
+void ClassStudentDlg::EndProgram() {
+  LeaveClass();
+  CData::Instance().Exit();
+}
+
+void ClassStudentDlg::ResetClassDisplay() {
+  CClassControls& c = m_controls;
+  m_state.teacherVideoShown = false;
+  c.teacherVideoInteractLayout->SetVisible(false);
+  c.teacherAudioInteractLayout->SetVisible(false);
+  c.teacherCallOutLayout->SetVisible(false);
+  m_state.interaction = 0;
+  m_state.handUpCountdown = 0;
+  m_state.loginStartTick = 0;
+  m_loading->Stop();
+  c.btnPubAVDev->SetText(L"语音互动");
+}
+
+void ClassStudentDlg::LeaveClass(bool closeWindow) {
+  ResetClassDisplay();
+  CData::Instance().Logout();
+  m_controls.lblClassTitle->SetText(L"");
+  std::shared_ptr<UpdateChecker> checker = CData::Instance().GetUpdateChecker();
+  if (checker && checker->IsOlderThanLatest())
+    StartUpdater(GetProgramFolder());
+  if (closeWindow)
+    PostMessage(GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void ClassStudentDlg::SwitchLayout(bool desktop) {
+  if (desktop == m_state.desktopLayout)
+    return;
+  m_state.desktopLayout = desktop;
+  CClassControls& c = m_controls;
+  c.btnSwitchDesk->SetText(desktop ? L"切换白板" : L"切换视频");
+  CContainerUI* videoHome = desktop ? c.wbParLayout : c.teacherLayout;
+  CContainerUI* boardHome = desktop ? c.teacherLayout : c.wbParLayout;
+  CContainerUI* videoParent = static_cast<CContainerUI*>(c.playerTea->GetParent());
+  CContainerUI* boardParent = static_cast<CContainerUI*>(c.whiteBoardLayout->GetParent());
+  videoParent->Remove(c.playerTea, true);
+  boardParent->Remove(c.whiteBoardLayout, true);
+  videoHome->AddAt(c.playerTea, 0);
+  boardHome->AddAt(c.whiteBoardLayout, 0);
+  // The teacher's video keeps its aspect in the column: 16:9 for a shared desktop, 4:3 for a camera.
+  long columnWidth = c.teacherLayout->GetFixedWidth() > 0 ? c.teacherLayout->GetFixedWidth() : 312;
+  c.playerTea->SetFixedHeight(desktop ? 0 : columnWidth * 3 / 4);
+  c.whiteBoardLayout->SetFixedHeight(desktop ? columnWidth * 9 / 16 : 0);
+  GetPaintManagerUI().NeedUpdate();
+}
+
+void ClassStudentDlg::SetTopMessage(const std::string& textFlow) {
+  std::string markup = textFlow.empty() ? std::string() : ParserPubTopMsg(textFlow);
+  CTextUI* bar = m_controls.putTopMsg;
+  if (markup.empty()) {
+    m_state.topMessageFlags = 0;
+    bar->SetText(L"");
+  } else {
+    bar->SetText(Utf8ToWide(markup));
+    m_state.topMessageFlags = CClassWindowState::kTopMessagePresent;
+  }
+  UpdateTopMsgButton();
+}
+
+void ClassStudentDlg::UpdateTopMsgButton() {
+  CTextUI* bar = m_controls.putTopMsg;
+  auto* host = static_cast<CControlUI*>(bar->GetParent());
+  unsigned& flags = m_state.topMessageFlags;
+  bool present = flags & CClassWindowState::kTopMessagePresent;
+  long width = host->GetWidth() > 0 ? host->GetWidth() : 300;
+  bar->SetTextPadding(RECT{5, 5, 5, 3});
+  bar->SetMultiLine(true);
+  long whole = present ? bar->MeasureText(width).cy : 0;
+  if (whole > kTopMessageLineHeight)
+    flags |= CClassWindowState::kTopMessageLong;
+  else
+    flags &= ~CClassWindowState::kTopMessageLong;
+  bool expanded = flags & CClassWindowState::kTopMessageExpanded;
+  bar->SetMultiLine(expanded);
+  bar->SetVisible(present);
+  host->SetFixedHeight(!present ? 0 : expanded ? whole : kTopMessageLineHeight);
+  bool button = present && (expanded || (flags & CClassWindowState::kTopMessageLong));
+  m_controls.btnHideTopMsg->SetNormalImage(expanded ? L"showTopMsg.png" : L"hideTopMsg.png");
+  m_controls.btnHideTopMsg->SetVisible(button);
+  PlaceTopMsgButton();
+}
+
+void ClassStudentDlg::PlaceTopMsgButton() {
+  const RECT& tab = m_controls.chatTab->GetPos();
+  m_controls.btnHideTopMsg->SetFloatPos(
+      RECT{tab.right - kTopMsgButton.cx, tab.top, tab.right, tab.top + kTopMsgButton.cy});
+}

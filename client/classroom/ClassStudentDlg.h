@@ -1,0 +1,92 @@
+#pragma once
+// The classroom window: one per process. It shows the class, owns the class's dialogs,
+// runs the class and music timers and the attendance reports, dispatches every message
+// that reaches it from the engine, the user web service, the workers and its own dialogs,
+// and leaves the class when it closes.
+#include "CAttendanceReporter.h"
+#include "CClassControls.h"
+#include "CClassEventHandler.h"
+#include "CClassWindowState.h"
+#include "CMainCommandHandler.h"
+#include "CWindowSnapshots.h"
+#include "WindowImplBase.h"
+
+#include <memory>
+#include <string>
+
+class CPelora;
+class CTrayIcon;
+class CWaitLoading;
+
+class ClassStudentDlg : public WindowImplBase {
+public:
+  // Toolkit timers: the class timer on ctrlClassState, the music timer on btnPlayMusic.
+  static constexpr UINT kClassTimer = 0;
+  static constexpr UINT kClassTimerMs = 500;
+  static constexpr UINT kMusicTimer = 2;
+  static constexpr UINT kMusicTimerMs = 150;
+  static constexpr DWORD kLoginTimeoutMs = 120000;
+  static constexpr int kHandUpSeconds = 45;
+
+  ClassStudentDlg();
+  ~ClassStudentDlg() override;
+
+  std::wstring GetSkinFile() override { return L"ClassStudentDlg.xml"; }
+  std::wstring GetWindowClassName() const override { return L"ClassStudentDlg"; }
+  CControlUI* CreateControl(const std::wstring& className) override;
+  void InitWindow() override;
+  void Notify(TNotifyUI& msg) override;
+  void OnClick(TNotifyUI& msg) override;
+  LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+  // Empties the window's class display, logs out of the room and, unless the window stays
+  // for another account, closes the window (which ends the program).
+  void LeaveClass(bool closeWindow = true);
+  // Leaves the class and ends the program.
+  void EndProgram();
+  // The desktop layout puts the teacher's video (16:9) where the whiteboard was.
+  void SwitchLayout(bool desktop);
+  // Shows the teacher's top message (TextFlow); an empty text hides the bar.
+  void SetTopMessage(const std::string& textFlow);
+  void UpdateTopMsgButton();
+  // A notice over this window with the single button `okText`; `endsProgram` makes its
+  // closing leave the class. Returns the box's window.
+  HWND ShowNotice(const std::wstring& text, int autoCloseSeconds, bool endsProgram = false,
+                  const std::wstring& okText = L"确定");
+
+  CClassControls& Controls() { return m_controls; }
+  CClassWindowState& State() { return m_state; }
+  CWaitLoading& Loading() { return *m_loading; }
+  CAttendanceReporter& Attendance() { return m_attendance; }
+  CPelora* UserService() const { return m_pelora; }
+
+private:
+  void OnWindowInit();
+  void OnClassTimer();
+  void OnMusicTimer();
+  void CountDownHandUp();
+  void BlinkClassState();
+  void PlaceSwitchTip();
+  void CheckLoginTimeout();
+  void ShowTeacherPlaceholder();
+  void OnTrayNotify(LPARAM mouseMessage);
+  void OnMenuCommand(WPARAM command);
+  void SwitchAccount();
+  void CreateTray();
+  void CreateUserService();
+  void DownloadClassControlFile();
+  void ToggleMaximised();
+  void PlaceTopMsgButton();
+  void ResetClassDisplay();
+
+  CClassControls m_controls;
+  CClassWindowState m_state;
+  CWaitLoading* m_loading = nullptr;  // owned by the control tree
+  CMainCommandHandler m_commands;
+  CClassEventHandler m_events;
+  CAttendanceReporter m_attendance;
+  std::unique_ptr<CTrayIcon> m_tray;
+  CWindowSnapshots m_snapshots;
+  CPelora* m_pelora = nullptr;
+};
