@@ -380,7 +380,6 @@ void ClassStudentDlg::EndProgram() {
 
 void ClassStudentDlg::ResetClassDisplay() {
   CClassControls& c = m_controls;
-  m_state.teacherVideoShown = false;
   c.teacherVideoInteractLayout->SetVisible(false);
   c.teacherAudioInteractLayout->SetVisible(false);
   c.teacherCallOutLayout->SetVisible(false);
@@ -393,6 +392,7 @@ void ClassStudentDlg::ResetClassDisplay() {
 
 void ClassStudentDlg::LeaveClass(bool closeWindow) {
   ResetClassDisplay();
+  ShowTeacherVideo(false);
   CData::Instance().Logout();
   m_controls.lblClassTitle->SetText(L"");
   std::shared_ptr<UpdateChecker> checker = CData::Instance().GetUpdateChecker();
@@ -401,6 +401,19 @@ void ClassStudentDlg::LeaveClass(bool closeWindow) {
   if (closeWindow)
     PostMessage(GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
 }
+
+void ClassStudentDlg::AppendChatLine(const std::wstring& markup) {
+  // Until the chat list control is in place the line only reaches the log.
+  TheLog().Write(1, "ClassStudentDlg::AppendChatLine", "%s", WideToUtf8(markup).c_str());
+}
+
+void ClassStudentDlg::ShowTeacherVideo(bool show) {
+  m_state.teacherVideoShown = show;
+  if (!show)
+    ShowTeacherPlaceholder();
+}
+
+void ClassStudentDlg::ShowStudentVideo(bool show) { m_controls.playerStudent->SetVisible(show); }
 
 void ClassStudentDlg::SwitchLayout(bool desktop) {
   if (desktop == m_state.desktopLayout)

@@ -55,6 +55,13 @@ public:
   HWND ShowNotice(const std::wstring& text, int autoCloseSeconds, bool endsProgram = false,
                   const std::wstring& okText = L"确定");
 
+  // A line of display markup at the end of the "all" chat list (system lines, praise,
+  // gifts, refusals).
+  void AppendChatLine(const std::wstring& markup);
+  // The teacher's and the interacting student's video windows.
+  void ShowTeacherVideo(bool show);
+  void ShowStudentVideo(bool show);
+
   CClassControls& Controls() { return m_controls; }
   CClassWindowState& State() { return m_state; }
   CWaitLoading& Loading() { return *m_loading; }
