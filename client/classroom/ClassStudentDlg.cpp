@@ -316,11 +316,10 @@ LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
 LRESULT ClassStudentDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) {
-        // Closing is leaving: the window goes with the default handling right after.
-        LeaveClass(false);
-        CData::Instance().Exit();
-      }
+      // Closing is leaving: the window goes with the default handling right after. The
+      // close that LeaveClass posts finds the class already left.
+      if ((wParam & 0xFFF0) == SC_CLOSE && !m_exited)
+        EndProgram(false);
       break;
     case WM_TRAY_NOTIFY:
       OnTrayNotify(lParam);
@@ -373,8 +372,11 @@ void ClassStudentDlg::SwitchAccount() {
   TheLog().Write(2, "ClassStudentDlg::SwitchAccount", "login window missing: the class was left, nothing to show");
 }
 
-void ClassStudentDlg::EndProgram() {
-  LeaveClass();
+void ClassStudentDlg::EndProgram(bool closeWindow) {
+  if (m_exited)
+    return;
+  m_exited = true;
+  LeaveClass(closeWindow);
   CData::Instance().Exit();
 }
 

@@ -43,8 +43,8 @@ public:
   // Empties the window's class display, logs out of the room and, unless the window stays
   // for another account, closes the window (which ends the program).
   void LeaveClass(bool closeWindow = true);
-  // Leaves the class and ends the program.
-  void EndProgram();
+  // Leaves the class and ends the program, once; the window closes with it.
+  void EndProgram(bool closeWindow = true);
   // The desktop layout puts the teacher's video (16:9) where the whiteboard was.
   void SwitchLayout(bool desktop);
   // Shows the teacher's top message (TextFlow); an empty text hides the bar.
@@ -96,4 +96,5 @@ private:
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;
   CPelora* m_pelora = nullptr;
+  bool m_exited = false;
 };

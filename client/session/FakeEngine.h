@@ -6,11 +6,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakeRoom : public CClassRoom {
 public:
-  void EventDone(int, MsgPayload*) override {}
+  void EventDone(int event, MsgPayload*) override { eventsDone.push_back(event); }
   void SendChat(const std::string&, int) override {}
   void SetVideoWindow(const std::string&, NativeWindow) override {}
   bool PlaceVideo(NativeWindow, int, int, int, int) override { return false; }
@@ -24,14 +25,18 @@ public:
     if (onDocServers)
       onDocServers(servers);
   }
-  void SetNetLine(int, int) override {}
+  void SetNetLine(int index, int automatic) override { netLines.push_back({index, automatic}); }
   void Praise(const std::string&) override {}
-  void HandUp(bool) override {}
-  void AnswerInvitation(bool, int) override {}
+  void HandUp(bool raised) override { hands.push_back(raised); }
+  void AnswerInvitation(bool accepted, int) override { invitations.push_back(accepted); }
   int StartVoiceRecord(const std::string&, const std::string&) override { return 0; }
   void StopVoiceRecord() override {}
 
   std::vector<std::string> fetched;
+  std::vector<int> eventsDone;
+  std::vector<std::pair<int, int>> netLines;
+  std::vector<bool> hands;
+  std::vector<bool> invitations;
   bool fetchSucceeds = true;
   // Called on the thread that hands the document servers over.
   std::function<void(const std::vector<DocServerRecord>&)> onDocServers;
