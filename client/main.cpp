@@ -6,10 +6,13 @@
 #include "CData.h"
 #include "CLogFile.h"
 #include "CSingleInstance.h"
+#include "CTerminationSignals.h"
 #include "CToolkitHost.h"
 #include "ClassStudentDlg.h"
 #include "LogUpload.h"
 #include "WebParams.h"
+#include "WinApi.h"
+#include "WinMessages.h"
 #include "WindowStyles.h"
 
 #include <string>
@@ -30,6 +33,16 @@ constexpr int kExitLaunchRejected = -2;
 constexpr int kExitNoToolkit = -3;
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
+
+// A logout of the desktop, a shutdown or Ctrl+C: leave as the window's close does.
+void LeaveOnSignal(int number) {
+  g_log.Write(1, "WinMain", "signal %d: leaving the class", number);
+  HWND window = CData::Instance().GetWindow();
+  if (window && PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0))
+    return;
+  if (IAppHost* host = GetAppHost())
+    host->PostQuit(0);
+}
 
 // The classroom window first, else the class list window; only visible ones.
 void RaiseVisibleWindow(void*) {
@@ -55,6 +68,8 @@ int WinMain(int argc, char** argv) {
     return kExitNoToolkit;
   }
   SetAppHost(&toolkit);
+  CTerminationSignals signals;
+  signals.Start(LeaveOnSignal);
   instance.Serve([&toolkit] { toolkit.RunOnGuiThread(RaiseVisibleWindow, nullptr); });
 
   std::string launch = MakeLaunchString(std::vector<std::string>(argv + 1, argv + argc));

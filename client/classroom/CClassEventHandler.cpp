@@ -115,6 +115,7 @@ void CClassEventHandler::LiveMode(int mode) {
 void CClassEventHandler::ClassState(const std::string& state) {
   CClassControls& c = m_window.Controls();
   CData& data = CData::Instance();
+  TheLog().Write(1, "ClassStudentDlg::MessageHandler", "class state %s", state.c_str());
   m_window.Loading().Stop();
   m_window.State().loginStartTick = 0;
   c.labWelcome->SetText(L"欢迎您:" + Utf8ToWide(data.GetDisplayName()));

@@ -161,10 +161,12 @@ void ClassStudentDlg::OnClick(TNotifyUI& msg) {
     auto* box = new CMessageWnd(GetHWND(), 0);
     box->SetText(L"您确定要退出直播吗?");
     box->SetButtons(L"退出", L"取消", true);
-    box->Show([this](int result, std::uintptr_t) {
+    HWND shown = box->Show([this](int result, std::uintptr_t) {
       if (result == CMessageWnd::kResultOk)
         EndProgram();
     });
+    if (!shown)
+      EndProgram();  // no confirmation to be had: the close button still closes
   } else if (sender == m_controls.btnMax) {
     ToggleMaximised();
   } else if (sender == m_controls.btnMin) {
@@ -276,7 +278,12 @@ HWND ClassStudentDlg::ShowNotice(const std::wstring& text, int autoCloseSeconds,
   CMessageWnd::Callback done;
   if (endsProgram)
     done = [this](int, std::uintptr_t) { EndProgram(); };
-  return CMessageWnd::Notify(GetHWND(), text, autoCloseSeconds, std::move(done), okText);
+  HWND box = CMessageWnd::Notify(GetHWND(), text, autoCloseSeconds, std::move(done), okText);
+  // Without its skin no box can be shown; a box that would end the program ends it now,
+  // so the student is never left in a class that cannot go on.
+  if (!box && endsProgram)
+    EndProgram();
+  return box;
 }
 
 LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
@@ -316,6 +323,8 @@ LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
 LRESULT ClassStudentDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE)
+        TheLog().Write(1, "ClassStudentDlg::HandleMessage", "window maximised");
       // Closing is leaving: the window goes with the default handling right after. The
       // close that LeaveClass posts finds the class already left.
       if ((wParam & 0xFFF0) == SC_CLOSE && !m_exited)
