@@ -217,12 +217,13 @@ std::vector<PictureRecipe> Badges() {
       {"teacher_leave.png", QSize(20, 20), teacherBadge(QColor(0x9A, 0xA4, 0xB1))},
       {"praise.png", QSize(18, 18),
        [](QPainter& p, const QSize& s) { glyph::ThumbUp(p, QRectF(0, 0, s.width(), s.height()), kWarning); }},
+      // The collapsed bar offers to expand, the expanded one to collapse.
       {"hideTopMsg.png", QSize(27, 24),
-       [](QPainter& p, const QSize& s) { glyph::ChevronUp(p, QRectF(2, 0, s.height(), s.height()), kTextSecondary); }},
-      {"showTopMsg.png", QSize(27, 24),
        [](QPainter& p, const QSize& s) {
          glyph::ChevronDown(p, QRectF(2, 0, s.height(), s.height()), kTextSecondary);
        }},
+      {"showTopMsg.png", QSize(27, 24),
+       [](QPainter& p, const QSize& s) { glyph::ChevronUp(p, QRectF(2, 0, s.height(), s.height()), kTextSecondary); }},
       {"mic_level.png", QSize(51, 8),
        [](QPainter& p, const QSize& s) { draw::RoundRect(p, QRectF(0, 1, s.width(), s.height() - 2), 3, kSuccess); }},
       {"switch_tip.png", QSize(180, 40),
@@ -289,5 +290,33 @@ const CPictureBook::Entry g_sliders({
        p.drawEllipse(QPointF(s.width() / 2.0, s.height() / 2.0), 5.5, 5.5);
      }},
 });
+
+}  // namespace
+
+namespace {
+
+// Tabs: the selected one is underlined in the primary colour.
+void TabUnderline(QPainter& p, const QSize& s) {
+  double width = 24;
+  draw::RoundRect(p, QRectF((s.width() - width) / 2, s.height() - 3, width, 3), 1.5, kPrimary);
+}
+
+// Small toggles under the chat: a pill, light blue when on.
+std::vector<PictureRecipe> Pills() {
+  std::vector<PictureRecipe> all;
+  for (int width : {72, 90}) {
+    std::string size = std::to_string(width);
+    all.push_back({"pill_" + size + "_normal.png", QSize(width, 24),
+                   [](QPainter& p, const QSize& s) { draw::RoundRect(p, QRectF(0, 0, s.width(), s.height()), 12, kBackground); }});
+    all.push_back({"pill_" + size + "_over.png", QSize(width, 24),
+                   [](QPainter& p, const QSize& s) { draw::RoundRect(p, QRectF(0, 0, s.width(), s.height()), 12, kHover); }});
+    all.push_back({"pill_" + size + "_selected.png", QSize(width, 24),
+                   [](QPainter& p, const QSize& s) { draw::RoundRect(p, QRectF(0, 0, s.width(), s.height()), 12, kPressed); }});
+  }
+  all.push_back({"tab_underline.png", QSize(70, 36), TabUnderline});
+  return all;
+}
+
+const CPictureBook::Entry g_tabs(Pills());
 
 }  // namespace
