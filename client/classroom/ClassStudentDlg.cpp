@@ -336,6 +336,12 @@ LRESULT ClassStudentDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
     case WM_MENU_COMMAND:
       OnMenuCommand(wParam);
       return 0;
+    case WM_PAINT:
+      if (!m_painted) {
+        m_painted = true;
+        TheLog().Write(1, "ClassStudentDlg::HandleMessage", "window first painted");
+      }
+      break;
     case WM_TIMER:
       if (wParam == CWindowSnapshots::kTimerId) {
         m_snapshots.Take(*this);

@@ -97,4 +97,5 @@ private:
   CWindowSnapshots m_snapshots;
   CPelora* m_pelora = nullptr;
   bool m_exited = false;
+  bool m_painted = false;
 };
