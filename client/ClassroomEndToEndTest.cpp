@@ -77,4 +77,26 @@ TEST(ClassroomEndToEndTest, JoinsTheDemoClassShowsItAndLeavesCleanlyOnSignal) {
   EXPECT_TRUE(logHas("signal 2: leaving the class"));
 }
 
+TEST(ClassroomEndToEndTest, EndingWhileTheRoomFloodsTheWindowLeavesCleanly) {
+  TempDataDir home;
+  PrivateProgramFolder program;
+  fs::path record = home.Root() / "actions.jsonl";
+  CSimProcess sim("bench-shapes.json", record);
+  fs::path deploy = home.Root() / "deploy.ini";
+  WriteFile(deploy, Deploy(sim));
+  ProcessSpec spec;
+  spec.program = program.Program().string();
+  spec.args = {"LoginTy=0&ClassID=1001&p=lumora|web|5001|x|e"};
+  spec.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"LUMORA_DEPLOY", deploy.string()}};
+  ChildProcess lumora(spec);
+  fs::path log = home.DataHome() / "LumoraStu" / "LumoraStu.log";
+  // Shape records still pour in while the window goes.
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("WM_CLASS_COMMAND cmd:46") != std::string::npos; }));
+  lumora.Signal(SIGTERM);
+  std::optional<int> code = lumora.WaitExit(std::chrono::seconds(60));
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0) << lumora.Stderr();
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(record).find("\"type\":\"logout\"") != std::string::npos; }));
+}
+
 }  // namespace
