@@ -105,6 +105,26 @@ TEST(StartupTest, RunningClientKeepsTheSecondOneOut) {
   EXPECT_TRUE(first.WaitExit(std::chrono::seconds(20)));
 }
 
+TEST(StartupTest, AMissingClassroomSkinIsLoggedAndEndsTheClientWithoutACrash) {
+  TempDataDir home;
+  PrivateProgramFolder program;
+  fs::remove(program.Root() / "DlgRes");
+  fs::copy(BinDir() / "DlgRes", program.Root() / "DlgRes", fs::copy_options::recursive);
+  fs::remove(program.Root() / "DlgRes" / "ClassStudentDlg.xml");
+  ProcessSpec spec;
+  spec.program = program.Program().string();
+  spec.args = {"LoginTy=0&ClassID=5&p=a|b|c|d|e"};
+  spec.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"LUMORA_DEPLOY", (home.Root() / "none.ini").string()}};
+  ProcessResult result = RunProcess(spec);
+  EXPECT_EQ(result.exitCode, kExitNoToolkit) << result.err;
+  std::string log = ReadFile(home.DataHome() / "LumoraStu" / "LumoraStu.log");
+  EXPECT_NE(log.find("the classroom window cannot be made: skin \"ClassStudentDlg.xml\" missing or broken"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists(home.DataHome() / "LumoraStu" / "crashDumps") &&
+               !fs::is_empty(home.DataHome() / "LumoraStu" / "crashDumps"));
+}
+
 TEST(StartupTest, LockIsExclusiveWithinTheUser) {
   TempDataDir home;
   CSingleInstance first;
