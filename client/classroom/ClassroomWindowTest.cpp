@@ -289,7 +289,7 @@ class NoticeTest : public ::testing::Test {};
 
 TEST_F(NoticeTest, AutomaticCloseCallsBackWithCancel) {
   int calls = 0, result = 0;
-  HWND box = CMessageWnd::Notify(nullptr, L"录音时间太短!", 1, [&](int r, std::uintptr_t) {
+  HWND box = CMessageWnd::Notify(nullptr, L"录音时间太短!", 3, [&](int r, std::uintptr_t) {
     ++calls;
     result = r;
   });
