@@ -244,12 +244,15 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   // A bar that appears narrows the content, so the layout may have to run twice.
   for (int pass = 0; pass < 3; ++pass) {
+    // Cleared before the children run: a child that asks for a new layout while it is
+    // placed (a size handler changing its height, a float placed from SetPos) keeps the
+    // flag set, so the manager's next pass comes down here again instead of stopping.
+    m_bUpdateNeeded = false;
     SIZE required = LayoutItems(InnerRect());
     if (!ProcessScrollBar(required))
       break;
   }
   PlaceScrollBars(m_rcItem);
-  m_bUpdateNeeded = false;
 }
 
 SIZE CContainerUI::Clamp(CControlUI* control, SIZE size) {
