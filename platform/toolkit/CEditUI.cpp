@@ -122,7 +122,7 @@ int CEditUI::CaretFromPoint(POINT pt) {
     return static_cast<int>(m_sText.size());
   const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
   QString text = QString::fromStdWString(DisplayText());
-  long x = pt.x - m_rcItem.left - m_rcTextPadding.left;
+  long x = pt.x - m_rcItem.left - m_rcTextPadding.left + m_nScrollX;
   for (int i = 1; i <= text.size(); ++i) {
     int left = f.metrics.horizontalAdvance(text.left(i - 1));
     int right = f.metrics.horizontalAdvance(text.left(i));
@@ -238,13 +238,29 @@ int CEditUI::TextX(const std::wstring& shown, int index) const {
   return f.metrics.horizontalAdvance(QString::fromStdWString(shown.substr(0, static_cast<size_t>(index))));
 }
 
+void CEditUI::KeepCaretVisible(const std::wstring& shown, long boxWidth) {
+  // The caret's own pixel column must stay inside the box too.
+  int room = static_cast<int>(std::max(0L, boxWidth - 1));
+  int caretX = TextX(shown, m_sel.Caret());
+  if (caretX - m_nScrollX > room)
+    m_nScrollX = caretX - room;
+  if (caretX < m_nScrollX)
+    m_nScrollX = caretX;
+  // Text hidden at the start never leaves empty room after the end.
+  m_nScrollX = std::clamp(m_nScrollX, 0, std::max(0, TextX(shown, static_cast<int>(shown.size())) - room));
+}
+
 void CEditUI::PaintText(CRenderContext& rc) {
   if (!m_pManager)
     return;
   RECT box{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
            m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
   std::wstring shown = DisplayText();
+  KeepCaretVisible(shown, box.right - box.left);
   rc.PushClip(box);
+  // Everything below is drawn in text coordinates shifted by the scroll offset.
+  box.left -= m_nScrollX;
+  box.right = std::max(box.right, box.left + TextX(shown, static_cast<int>(shown.size())) + 1);
   const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
   long top = (box.top + box.bottom - f.metrics.height()) / 2;
   long bottom = top + f.metrics.height();

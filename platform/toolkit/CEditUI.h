@@ -50,6 +50,8 @@ protected:
   bool CopySelection() const;
   int CaretFromPoint(POINT pt);
   int TextX(const std::wstring& shown, int index) const;
+  // Scrolls the text sideways so that the caret stays inside a box of `boxWidth`.
+  void KeepCaretVisible(const std::wstring& shown, long boxWidth);
 
   CTextSelection m_sel;
   bool m_bDragging = false;
@@ -62,4 +64,5 @@ protected:
   TImageSpec m_focusedImage;
   TImageSpec m_disabledImage;
   bool m_bHot = false;
+  int m_nScrollX = 0;  // pixels of text hidden at the left
 };

@@ -483,19 +483,23 @@ bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
-bool CPaintManagerUI::InCaption(POINT pt, CControlUI* hit) const {
-  if (m_rcCaption.bottom <= m_rcCaption.top)
-    return false;
-  RECT caption{m_rcCaption.left, m_rcCaption.top, m_szClient.cx - m_rcCaption.right, m_rcCaption.bottom};
-  if (!Contains(caption, pt))
-    return false;
-  if (!hit)
+bool CPaintManagerUI::IsPassive(const CControlUI* hit) {
+  if (!hit || !hit->IsEnabled())
     return true;
   static const wchar_t* kPassive[] = {L"Control", L"Container", L"VerticalLayout", L"HorizontalLayout",
                                       L"TileLayout", L"TabLayout", L"Label", L"Text", L"Progress"};
   std::wstring cls = hit->GetClass();
   return std::any_of(std::begin(kPassive), std::end(kPassive), [&](const wchar_t* c) { return cls == c; });
 }
+
+bool CPaintManagerUI::InCaption(POINT pt, CControlUI* hit) const {
+  if (m_rcCaption.bottom <= m_rcCaption.top)
+    return false;
+  RECT caption{m_rcCaption.left, m_rcCaption.top, m_szClient.cx - m_rcCaption.right, m_rcCaption.bottom};
+  return Contains(caption, pt) && IsPassive(hit);
+}
+
+bool CPaintManagerUI::IsPassivePoint(POINT pt) const { return IsPassive(FindControl(pt)); }
 
 bool CPaintManagerUI::IsCaptionPoint(POINT pt) const { return InCaption(pt, FindControl(pt)); }
 

@@ -152,6 +152,9 @@ public:
   POINT GetMousePos() const { return m_ptMouse; }
   // A point in the caption area that no active control covers: dragging there moves the window.
   bool IsCaptionPoint(POINT pt) const;
+  // No enabled control that acts on presses lies under the point (only layouts, labels,
+  // texts and the like): the window's size box may take it.
+  bool IsPassivePoint(POINT pt) const;
 
   // For the toolkit's Qt side only (render context, markup): opaque per-window caches.
   struct Impl;
@@ -169,6 +172,7 @@ private:
   void DispatchEvent(CControlUI* control, int type, POINT pt, unsigned keyState, WPARAM wParam = 0,
                      LPARAM lParam = 0, wchar_t key = 0);
   bool InCaption(POINT pt, CControlUI* hit) const;
+  static bool IsPassive(const CControlUI* hit);
 
   std::unique_ptr<Impl> m_impl;
   CWindowWnd* m_pWindow = nullptr;

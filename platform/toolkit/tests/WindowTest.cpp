@@ -557,6 +557,49 @@ TEST_F(WindowTest, SelectionIsPaintedInTheSkinColour) {
   EXPECT_EQ(PixelAt(m_wnd, rich, inRich), qRgb(0, 255, 0));
 }
 
+// Columns of the edit's box that hold a dark line the height of the caret.
+std::vector<int> CaretColumns(CTestWnd& wnd, CEditUI* edit) {
+  testsupport::TempDataDir dir;
+  std::string path = (dir.Root() / "edit.png").string();
+  std::vector<int> columns;
+  if (!uitest::SaveWindowPng(wnd, path))
+    return columns;
+  QImage shot(QString::fromStdString(path));
+  const RECT& rc = edit->GetPos();
+  for (long x = rc.left + 2; x < rc.right - 2; ++x) {
+    int dark = 0;
+    for (long y = rc.top + 2; y < rc.bottom - 2; ++y)
+      dark += qGray(shot.pixel(static_cast<int>(x), static_cast<int>(y))) < 100;
+    if (dark >= 12)
+      columns.push_back(static_cast<int>(x - rc.left));
+  }
+  return columns;
+}
+
+TEST_F(WindowTest, EditScrollsSidewaysToKeepTheCaretAndTheEndOfTheTextInView) {
+  auto* edit = Find<CEditUI>(L"edtInput");
+  edit->SetMaxChar(0);
+  uitest::Click(edit);
+  ASSERT_TRUE(edit->IsFocused());
+  // Dashes and dots have no tall strokes, so the only full-height column is the caret.
+  std::wstring text = L"-";
+  for (int i = 0; i < 100; ++i)
+    text += L"-.";
+  uitest::TypeText(m_wnd, text);
+  ASSERT_EQ(edit->GetText(), text);
+  std::vector<int> columns = CaretColumns(m_wnd, edit);
+  ASSERT_EQ(columns.size(), 1u) << "the caret after the last character is in view";
+  EXPECT_GT(columns[0], edit->GetWidth() - 12) << "the end of the text sits at the right edge";
+
+  uitest::PressKey(m_wnd, VK_HOME);
+  columns = CaretColumns(m_wnd, edit);
+  ASSERT_EQ(columns.size(), 1u);
+  EXPECT_LT(columns[0], 8) << "Home scrolls back to the start";
+  uitest::ClickAt(edit, POINT{edit->GetWidth() - 6, edit->GetHeight() / 2});
+  EXPECT_GT(edit->GetCaret(), 20) << "a click maps through the scroll position";
+  EXPECT_LT(edit->GetCaret(), static_cast<int>(text.size()) - 20);
+}
+
 TEST_F(WindowTest, SliderDragSendsValueChangedOnRelease) {
   auto* slider = Find<CSliderUI>(L"sldVolume");
   const RECT& rc = slider->GetPos();
@@ -738,6 +781,33 @@ TEST_F(WindowTest, SnapshotShowsTheSkinColours) {
   EXPECT_EQ(shot.pixel(400, 260), 0xFF00FF00u) << "tile1";
   EXPECT_EQ(shot.pixel(230, 328), 0xFFFF00FFu) << "floater";
   EXPECT_EQ(m_log.Count("missing_picture.png"), 1) << "a picture that does not load is reported once";
+}
+
+TEST(WindowEdgeTest, ScrollBarUnderTheResizeBorderTakesItsPressFirst) {
+  toolkittest::EnsureApp();
+  testsupport::TempDataDir dir;
+  testsupport::WriteFile(dir.Root() / "Edge.xml",
+                         "<Window size=\"300,200\" sizebox=\"6,6,6,6\">"
+                         "<VerticalLayout name=\"root\" vscrollbar=\"true\"><Control height=\"1000\"/>"
+                         "</VerticalLayout></Window>");
+  CPaintManagerUI::SetResourcePath(dir.Root().wstring());
+  CTestWnd wnd(L"Edge.xml");
+  ASSERT_NE(wnd.Create(nullptr, L"edge", UI_WNDSTYLE_FRAME, 0, 0, 0, 300, 200), nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return wnd.Saw(L"windowinit:root"); }));
+  auto* root = dynamic_cast<CContainerUI*>(wnd.FindControl(L"root"));
+  CScrollBarUI* bar = root->GetVerticalScrollBar();
+  ASSERT_TRUE(bar->IsVisible());
+  RECT thumb = bar->GetThumbRect();
+  POINT grip{thumb.right - 2, thumb.top + 4};
+  ASSERT_GE(grip.x, 300 - 6) << "the grip lies under the size box";
+  uitest::MouseMove(wnd, grip);
+  uitest::MouseDown(wnd, grip);
+  uitest::MouseMove(wnd, POINT{grip.x, grip.y + 60});
+  uitest::MouseUp(wnd, POINT{grip.x, grip.y + 60});
+  EXPECT_GT(root->GetScrollPos().cy, 0) << "the thumb was dragged";
+  wnd.DestroyWindow();
+  uitest::PumpPending();
+  CPaintManagerUI::SetResourcePath(L"");
 }
 
 TEST(WindowLifeTest, SystemCloseDestroysAndTheWindowDeletesItself) {
