@@ -118,6 +118,18 @@ TEST_F(PlatformWindowTest, NativeChildWindowHasAnIdAndFollowsItsRectangle) {
   EXPECT_TRUE(child.IsVisible());
 }
 
+TEST_F(PlatformWindowTest, NativeChildWindowShowsItsBackgroundColourBeforeTheFirstFrame) {
+  m_owner.paint = [](CRenderContext& rc) { rc.FillRect(RECT{0, 0, 400, 300}, 0xFFFFFFFF); };
+  CNativeChildWnd child;
+  ASSERT_TRUE(child.Create(m_owner.GetHWND(), RECT{10, 20, 170, 140}));
+  child.SetBkColor(0xFF102030);
+  m_owner.ShowWindow(true);
+  child.Show(true);
+  QImage shot = static_cast<QWidget*>(m_owner.GetNativeWidget())->grab().toImage();
+  EXPECT_EQ(shot.pixel(90, 80), 0xFF102030u);
+  EXPECT_EQ(shot.pixel(5, 5), 0xFFFFFFFFu);
+}
+
 TEST_F(PlatformWindowTest, DeactivationNamesTheWindowBeingActivated) {
   CRecordingWnd other;
   ASSERT_NE(other.Create(nullptr, L"other", UI_WNDSTYLE_FRAME, 0, 50, 50, 100, 100), nullptr);
