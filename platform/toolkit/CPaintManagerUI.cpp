@@ -9,6 +9,7 @@
 #include "WinApi.h"
 #include "WinMessages.h"
 #include "detail/DecodePicture.h"
+#include "detail/LoadFontAliases.h"
 #include "detail/PaintManagerImpl.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
 // ---- application and resources --------------------------------------------------------
 
 void CPaintManagerUI::EnsureApplication() {
+  LoadFontAliases();
   if (QCoreApplication::instance())
     return;
   static int argc = 1;

@@ -8,6 +8,7 @@
 #include "ToolkitTestEnv.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -164,5 +165,21 @@ TEST_F(TextLayoutTest, EndEllipsisCutsOneLineLabelsWithAndWithoutMarkup) {
     EXPECT_EQ(lines[0].back(), L'…');
     EXPECT_LE(Advance(lines[0].c_str()), 150);
     EXPECT_GT(Advance(lines[0].c_str()), 150 - Advance(L"MM…")) << "the cut leaves no large gap";
+  }
+}
+
+TEST_F(TextLayoutTest, SkinFontNamesResolveToTheNotoCjkFonts) {
+  const struct {
+    const char* skinName;
+    const char* family;
+  } cases[] = {{"宋体", "Noto Serif CJK SC"},
+               {"SimSun", "Noto Serif CJK SC"},
+               {"微软雅黑", "Noto Sans CJK SC"},
+               {"Microsoft YaHei", "Noto Sans CJK SC"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skinName);
+    QFont font(QString::fromUtf8(c.skinName));
+    font.setPixelSize(12);
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), c.family);
   }
 }
