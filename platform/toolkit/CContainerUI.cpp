@@ -105,6 +105,37 @@ void CContainerUI::SetInset(const RECT& inset) {
   NeedUpdate();
 }
 
+void CContainerUI::SetAutoHeight(bool autoHeight) {
+  m_bAutoHeight = autoHeight;
+  NeedParentUpdate();
+}
+
+SIZE CContainerUI::EstimateSize(SIZE available) {
+  if (!m_bAutoHeight || m_cxyFixed.cy > 0)
+    return m_cxyFixed;
+  long width = m_cxyFixed.cx > 0 ? m_cxyFixed.cx : available.cx - m_rcPadding.left - m_rcPadding.right;
+  long inner = std::max(0L, width - m_rcInset.left - m_rcInset.right);
+  return SIZE{m_cxyFixed.cx, ContentHeight(inner) + m_rcInset.top + m_rcInset.bottom};
+}
+
+std::vector<CControlUI*> CContainerUI::FlowItems() const {
+  std::vector<CControlUI*> flow;
+  for (const auto& item : m_items)
+    if (item->IsVisible() && !item->IsFloat())
+      flow.push_back(item.get());
+  return flow;
+}
+
+long CContainerUI::ContentHeight(long width) {
+  long tallest = 0;
+  for (CControlUI* c : FlowItems()) {
+    const RECT& pad = c->GetPadding();
+    long cy = c->EstimateSize(SIZE{width, 0}).cy;
+    tallest = std::max(tallest, pad.top + std::max(cy, c->GetMinHeight()) + pad.bottom);
+  }
+  return tallest;
+}
+
 void CContainerUI::SetChildPadding(int padding) {
   m_iChildPadding = padding;
   NeedUpdate();
@@ -209,6 +240,8 @@ void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& va
     m_rcInset = ToRect(value);
   } else if (name == L"childpadding") {
     m_iChildPadding = static_cast<int>(ToInt(value));
+  } else if (name == L"autoheight") {
+    SetAutoHeight(ToBool(value));
   } else if (name == L"mousechild") {
     m_bMouseChildEnabled = ToBool(value);
   } else if (name == L"vscrollbar") {

@@ -1,4 +1,5 @@
 // Where text lines break and where their glyphs land, against the box measured for them.
+#include "CHorizontalLayoutUI.h"
 #include "CLabelUI.h"
 #include "CMarkupText.h"
 #include "CPaintManagerUI.h"
@@ -182,4 +183,45 @@ TEST_F(TextLayoutTest, SkinFontNamesResolveToTheNotoCjkFonts) {
     font.setPixelSize(12);
     EXPECT_EQ(QFontInfo(font).family().toStdString(), c.family);
   }
+}
+
+TEST_F(TextLayoutTest, AutoHeightEntriesFollowTheirTextWhenTheWidthChanges) {
+  // A chat list: each entry an avatar beside a text, as tall as whichever is taller.
+  auto* list = new CVerticalLayoutUI;
+  list->SetChildPadding(2);
+  const std::wstring message = L"老师: please open the document on page three and read the first paragraph aloud";
+  std::vector<CHorizontalLayoutUI*> entries;
+  std::vector<CTextUI*> texts;
+  for (const std::wstring& body : {std::wstring(L"hi"), message}) {
+    auto* entry = new CHorizontalLayoutUI;
+    entry->SetAttribute(L"autoheight", L"true");
+    entry->SetInset(RECT{4, 3, 4, 3});
+    auto* avatar = new CControlUI;
+    avatar->SetFixedWidth(30);
+    avatar->SetFixedHeight(30);
+    auto* text = new CTextUI;
+    text->SetText(body);
+    entry->Add(avatar);
+    entry->Add(text);
+    list->Add(entry);
+    entries.push_back(entry);
+    texts.push_back(text);
+  }
+  m_pm.AttachDialog(list);
+  for (long width : {400L, 160L}) {
+    SCOPED_TRACE(width);
+    m_pm.SetClientSize(SIZE{width, 600});
+    m_pm.UpdateLayout();
+    long textWidth = width - 8 - 30;
+    long textHeight = CMarkupText::Measure(&m_pm, message, static_cast<int>(textWidth), -1).cy;
+    EXPECT_EQ(entries[0]->GetHeight(), 30 + 6) << "the avatar is the taller one";
+    EXPECT_EQ(entries[1]->GetHeight(), std::max(30L, textHeight) + 6);
+    EXPECT_EQ(texts[1]->GetWidth(), textWidth);
+    EXPECT_EQ(entries[1]->GetY(), entries[0]->GetPos().bottom + 2);
+  }
+  EXPECT_GT(entries[1]->GetHeight(), 60) << "at 160 pixels the message takes several lines";
+
+  texts[0]->SetText(message);
+  m_pm.UpdateLayout();
+  EXPECT_EQ(entries[0]->GetHeight(), entries[1]->GetHeight()) << "new text, new height";
 }
