@@ -70,8 +70,22 @@ void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     m_disabledImage = ToImageSpec(value);
   else if (name == L"selectedbkcolor")
     m_dwSelectedBkColor = ToColor(value);
+  else if (name == L"prompttext")
+    SetPromptText(value);
+  else if (name == L"prompttextcolor")
+    SetPromptTextColor(ToColor(value));
   else
     CLabelUI::SetAttribute(name, value);
+}
+
+void CEditUI::SetPromptText(const std::wstring& text) {
+  m_sPromptText = text;
+  Invalidate();
+}
+
+void CEditUI::SetPromptTextColor(DWORD argb) {
+  m_dwPromptTextColor = argb;
+  Invalidate();
 }
 
 std::wstring CEditUI::DisplayText() const {
@@ -269,7 +283,10 @@ void CEditUI::PaintText(CRenderContext& rc) {
   GetSel(start, end);
   if (start != end)
     rc.FillRect(RECT{box.left + TextX(shown, start), top, box.left + TextX(shown, end), bottom}, m_dwSelectedBkColor);
-  rc.DrawText(shown, box, CurrentTextColor(), m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
+  if (shown.empty())
+    rc.DrawText(m_sPromptText, box, m_dwPromptTextColor, m_iFont, m_uTextStyle);
+  else
+    rc.DrawText(shown, box, CurrentTextColor(), m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
   if (IsFocused()) {
     long x = box.left + TextX(shown, m_sel.Caret());
     rc.FillRect(RECT{x, top, x + 1, bottom}, CurrentTextColor());

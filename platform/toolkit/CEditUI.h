@@ -29,6 +29,10 @@ public:
   void SetSel(int start, int end);
   void SelectAll() { SetSel(0, static_cast<int>(m_sText.size())); }
   std::wstring GetSelText() const;
+  // Shown in `prompttextcolor` while the box is empty (skin "prompttext").
+  const std::wstring& GetPromptText() const { return m_sPromptText; }
+  void SetPromptText(const std::wstring& text);
+  void SetPromptTextColor(DWORD argb);
   // Selection colour, skin attribute "selectedbkcolor".
   void SetSelectedBkColor(DWORD color) { m_dwSelectedBkColor = color; }
 
@@ -65,4 +69,6 @@ protected:
   TImageSpec m_disabledImage;
   bool m_bHot = false;
   int m_nScrollX = 0;  // pixels of text hidden at the left
+  std::wstring m_sPromptText;
+  DWORD m_dwPromptTextColor = 0xFFA0A0A0;
 };

@@ -1,5 +1,6 @@
 // Real windows on the offscreen platform: input through Qt, notifications, events, timers,
 // posted messages, filters, modal runs, closing and self-deletion.
+#include "CButtonUI.h"
 #include "CComboUI.h"
 #include "CEditUI.h"
 #include "CListContainerElementUI.h"
@@ -598,6 +599,48 @@ TEST_F(WindowTest, EditScrollsSidewaysToKeepTheCaretAndTheEndOfTheTextInView) {
   uitest::ClickAt(edit, POINT{edit->GetWidth() - 6, edit->GetHeight() / 2});
   EXPECT_GT(edit->GetCaret(), 20) << "a click maps through the scroll position";
   EXPECT_LT(edit->GetCaret(), static_cast<int>(text.size()) - 20);
+}
+
+TEST_F(WindowTest, StateBackgroundsAndPromptTextWithoutPictures) {
+  auto* button = Find<CButtonUI>(L"btnMin");
+  button->SetAttribute(L"bkcolor", L"#FF404040");
+  button->SetAttribute(L"hotbkcolor", L"#FF00C000");
+  button->SetAttribute(L"pushedbkcolor", L"#FF0000C0");
+  auto* option = Find<COptionUI>(L"optB");
+  option->SetAttribute(L"bkcolor", L"#FF404040");
+  option->SetAttribute(L"selectedbkcolor", L"#FFC00000");
+  const POINT corner{2, 2};
+  EXPECT_EQ(PixelAt(m_wnd, button, corner), qRgb(0x40, 0x40, 0x40));
+  uitest::MouseMove(m_wnd, uitest::CenterOf(button));
+  EXPECT_EQ(PixelAt(m_wnd, button, corner), qRgb(0, 0xC0, 0)) << "hot";
+  uitest::MouseDown(m_wnd, uitest::CenterOf(button));
+  EXPECT_EQ(PixelAt(m_wnd, button, corner), qRgb(0, 0, 0xC0)) << "pushed";
+  uitest::MouseUp(m_wnd, uitest::CenterOf(button));
+  EXPECT_EQ(PixelAt(m_wnd, option, corner), qRgb(0x40, 0x40, 0x40));
+  uitest::Click(option);
+  EXPECT_EQ(PixelAt(m_wnd, option, corner), qRgb(0xC0, 0, 0)) << "selected";
+
+  auto* edit = Find<CEditUI>(L"edtInput");
+  edit->SetAttribute(L"prompttext", L"Type here");
+  edit->SetAttribute(L"prompttextcolor", L"#FFFF0000");
+  auto redPixels = [&] {
+    testsupport::TempDataDir dir;
+    std::string path = (dir.Root() / "prompt.png").string();
+    uitest::SaveWindowPng(m_wnd, path);
+    QImage shot(QString::fromStdString(path));
+    const RECT& rc = edit->GetPos();
+    int red = 0;
+    for (long y = rc.top; y < rc.bottom; ++y)
+      for (long x = rc.left; x < rc.right; ++x) {
+        QRgb p = shot.pixel(static_cast<int>(x), static_cast<int>(y));
+        red += qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120;
+      }
+    return red;
+  };
+  EXPECT_GT(redPixels(), 10) << "the prompt shows while the box is empty";
+  uitest::Click(edit);
+  uitest::TypeText(m_wnd, L"x");
+  EXPECT_EQ(redPixels(), 0) << "typed text replaces the prompt";
 }
 
 TEST_F(WindowTest, SliderDragSendsValueChangedOnRelease) {
