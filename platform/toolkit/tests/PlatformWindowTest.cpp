@@ -13,7 +13,9 @@
 
 #include "TempDataDir.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -87,6 +89,30 @@ TEST_F(PlatformWindowTest, MenuFromXmlPostsTheCommandToItsOwner) {
   toolkittest::CLogCatcher log;
   EXPECT_EQ(CMenuWnd::Show(m_owner.GetHWND(), L"NoMenu.xml", POINT{0, 0}), nullptr);
   EXPECT_EQ(log.Count("NoMenu.xml"), 1);
+}
+
+TEST_F(PlatformWindowTest, MenuTakesItsColoursFromTheSkin) {
+  testsupport::WriteFile(m_dir.Root() / "DarkMenu.xml",
+                         "<Menu hotbkcolor=\"#FF00A000\" textcolor=\"#FFFFFFFF\">"
+                         "<MenuElement text=\"First\" command=\"1\"/><MenuElement text=\"Second\" command=\"2\"/></Menu>");
+  CPaintManagerUI::SetResourcePath(m_dir.Root().wstring());
+  // The owner skin's defaults colour the menu; the menu's own attributes come on top.
+  m_owner.pm.AddDefaultAttributeList(L"Menu", L"bkcolor=\"#FF202830\" hotbkcolor=\"#FFFF0000\"");
+  CMenuWnd* menu = CMenuWnd::Show(m_owner.GetHWND(), L"DarkMenu.xml", POINT{50, 50});
+  ASSERT_NE(menu, nullptr);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return popup->isVisible(); }));
+  QImage shot = popup->grab().toImage();
+  EXPECT_EQ(shot.pixel(2, shot.height() - 2), 0xFF202830u) << "background from the defaults";
+  // Hovering the first item paints it in the menu's own hot colour.
+  auto* qmenu = qobject_cast<QMenu*>(popup);
+  ASSERT_NE(qmenu, nullptr);
+  qmenu->setActiveAction(qmenu->actions().front());
+  shot = popup->grab().toImage();
+  QRect first = qmenu->actionGeometry(qmenu->actions().front());
+  EXPECT_EQ(shot.pixel(first.left() + 3, first.center().y()), 0xFF00A000u);
+  menu->Close();
 }
 
 TEST_F(PlatformWindowTest, TrayIconPostsLeftAndRightClicks) {
