@@ -17,6 +17,8 @@
 #include <QCursor>
 #include <QScreen>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -89,21 +91,34 @@ const TQtFont& CPaintManagerUI::Impl::Font(const CPaintManagerUI& pm, int index,
   return *slot;
 }
 
+TFileStamp TFileStamp::Of(const std::wstring& path) {
+  struct stat st {};
+  if (::stat(WideToUtf8(path).c_str(), &st) != 0)
+    return TFileStamp{};
+  return TFileStamp{true, static_cast<long long>(st.st_size),
+                    static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
 const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
   if (name.empty())
     return nullptr;
   auto it = images.find(name);
   if (it != images.end())
     return &it->second;
-  if (failedImages.count(name))
-    return nullptr;
   std::wstring path = CPaintManagerUI::ResolvePath(name);
+  TFileStamp stamp = TFileStamp::Of(path);
+  auto failed = failedImages.find(name);
+  if (failed != failedImages.end()) {
+    if (failed->second == stamp)
+      return nullptr;
+    failedImages.erase(failed);
+  }
   QImage image = DecodePictureFile(QString::fromStdWString(path));
   std::string packed;
   if (image.isNull() && CResourceStore::ReadFromArchive(name, packed))
     image = DecodePictureBytes(packed);
   if (image.isNull()) {
-    failedImages.insert(name);
+    failedImages[name] = stamp;
     UILog(2, "CPaintManagerUI::GetImageEx", "load failed: %s", WideToUtf8(path).c_str());
     return nullptr;
   }
@@ -569,6 +584,29 @@ bool CPaintManagerUI::IsImageFailed(const std::wstring& name) const { return m_i
 void CPaintManagerUI::RemoveImage(const std::wstring& name) {
   m_impl->images.erase(name);
   m_impl->failedImages.erase(name);
+}
+
+int CPaintManagerUI::DropLargeImages(std::size_t minBytes) {
+  int dropped = 0;
+  auto& images = m_impl->images;
+  for (auto it = images.begin(); it != images.end();) {
+    if (static_cast<std::size_t>(it->second.image.sizeInBytes()) >= minBytes) {
+      it = images.erase(it);
+      ++dropped;
+    } else {
+      ++it;
+    }
+  }
+  if (dropped)
+    Invalidate(RECT{0, 0, m_szClient.cx, m_szClient.cy});
+  return dropped;
+}
+
+std::size_t CPaintManagerUI::GetImageCacheBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& entry : m_impl->images)
+    bytes += static_cast<std::size_t>(entry.second.image.sizeInBytes());
+  return bytes;
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes) {

@@ -4,6 +4,7 @@
 // attributes. It works without a window too (layout and measuring in tests).
 #include "UIDefs.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,10 +109,15 @@ public:
   int GetDefaultFont() const { return m_nDefaultFont; }
   void SetDefaultFont(int index) { m_nDefaultFont = index; }
 
-  // Picture cache: loads on first use; null (with one log line) when it does not load.
+  // Picture cache: loads on first use; null (with one log line) when it does not load. A
+  // failed picture is tried again once its file appears or changes.
   const TImageInfo* GetImageEx(const std::wstring& name);
   bool IsImageFailed(const std::wstring& name) const;
   void RemoveImage(const std::wstring& name);
+  // Forgets decoded pictures of at least `minBytes` (they load again on next use) and
+  // returns how many went; for large pictures a window no longer shows.
+  int DropLargeImages(std::size_t minBytes);
+  std::size_t GetImageCacheBytes() const;
 
   void AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes);
   std::wstring GetDefaultAttributeList(const std::wstring& controlClass) const;
