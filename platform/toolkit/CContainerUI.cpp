@@ -146,6 +146,7 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
     m_pVerticalScrollBar = std::make_unique<CScrollBarUI>();
     m_pVerticalScrollBar->SetOwner(this);
     m_pVerticalScrollBar->SetVisible(false);
+    m_pVerticalScrollBar->ApplyAttributeList(m_sVScrollBarStyle);
     m_pVerticalScrollBar->SetManager(m_pManager, this, m_pManager != nullptr);
   } else if (!vertical) {
     m_pVerticalScrollBar.reset();
@@ -155,6 +156,7 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
     m_pHorizontalScrollBar->SetHorizontal(true);
     m_pHorizontalScrollBar->SetOwner(this);
     m_pHorizontalScrollBar->SetVisible(false);
+    m_pHorizontalScrollBar->ApplyAttributeList(m_sHScrollBarStyle);
     m_pHorizontalScrollBar->SetManager(m_pManager, this, m_pManager != nullptr);
   } else if (!horizontal) {
     m_pHorizontalScrollBar.reset();
@@ -248,10 +250,15 @@ void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& va
     EnableScrollBar(ToBool(value), m_pHorizontalScrollBar != nullptr);
   } else if (name == L"hscrollbar") {
     EnableScrollBar(m_pVerticalScrollBar != nullptr, ToBool(value));
-  } else if (name == L"vscrollbarstyle" && m_pVerticalScrollBar) {
-    m_pVerticalScrollBar->ApplyAttributeList(value);
-  } else if (name == L"hscrollbarstyle" && m_pHorizontalScrollBar) {
-    m_pHorizontalScrollBar->ApplyAttributeList(value);
+  } else if (name == L"vscrollbarstyle") {
+    // Kept, so that a style given before the bar exists still reaches it.
+    m_sVScrollBarStyle = value;
+    if (m_pVerticalScrollBar)
+      m_pVerticalScrollBar->ApplyAttributeList(value);
+  } else if (name == L"hscrollbarstyle") {
+    m_sHScrollBarStyle = value;
+    if (m_pHorizontalScrollBar)
+      m_pHorizontalScrollBar->ApplyAttributeList(value);
   } else {
     CControlUI::SetAttribute(name, value);
   }

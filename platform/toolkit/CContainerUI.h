@@ -85,6 +85,8 @@ protected:
   bool m_bAutoHeight = false;
   std::unique_ptr<CScrollBarUI> m_pVerticalScrollBar;
   std::unique_ptr<CScrollBarUI> m_pHorizontalScrollBar;
+  std::wstring m_sVScrollBarStyle;
+  std::wstring m_sHScrollBarStyle;
 
 private:
   void AttachChild(CControlUI* control);

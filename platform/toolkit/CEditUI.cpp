@@ -28,6 +28,12 @@ void CEditUI::SetText(const std::wstring& text) {
   MoveCaret(static_cast<int>(m_sText.size()), false);
 }
 
+void CEditUI::SetMaxChar(int maxChar) {
+  m_nMaxChar = maxChar < 0 ? 0 : maxChar;
+  if (m_nMaxChar > 0 && static_cast<int>(m_sText.size()) > m_nMaxChar)
+    SetText(m_sText.substr(0, static_cast<size_t>(m_nMaxChar)));
+}
+
 void CEditUI::SetPasswordMode(bool password) {
   m_bPasswordMode = password;
   Invalidate();

@@ -19,7 +19,8 @@ public:
   void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
   // 0: no limit. Counted in characters (code points).
   int GetMaxChar() const { return m_nMaxChar; }
-  void SetMaxChar(int maxChar) { m_nMaxChar = maxChar < 0 ? 0 : maxChar; }
+  // Text already longer than a new limit is cut to it.
+  void SetMaxChar(int maxChar);
   int GetCaret() const { return m_sel.Caret(); }
   // Moves the caret and drops the selection.
   void SetCaret(int position);
