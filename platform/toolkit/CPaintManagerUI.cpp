@@ -27,6 +27,7 @@ namespace {
 constexpr QEvent::Type kNotifyEvent = static_cast<QEvent::Type>(QEvent::User + 101);
 
 std::mutex g_resourceMutex;
+bool g_openGL = false;
 std::wstring g_resourcePath;
 
 bool Contains(const RECT& rc, POINT pt) { return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom; }
@@ -132,11 +133,18 @@ void CPaintManagerUI::EnsureApplication() {
   LoadFontAliases();
   if (QCoreApplication::instance())
     return;
+  // No control draws with OpenGL, and on X11 Qt's GLX integration alone loads the GL
+  // driver stack (some 44 MB of LLVM with Mesa's software renderer). A setting from the
+  // environment still wins.
+  if (!g_openGL && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
   static int argc = 1;
   static char name[] = "lumora";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the process, like the application of a program
 }
+
+void CPaintManagerUI::SetOpenGLEnabled(bool enabled) { g_openGL = enabled; }
 
 int CPaintManagerUI::MessageLoop() {
   EnsureApplication();

@@ -44,6 +44,9 @@ public:
 
   // Creates the Qt application object when the process has none (tests, tools).
   static void EnsureApplication();
+  // Whether the windows may use OpenGL; off by default, which keeps the GL stack out of
+  // the process on X11. Takes effect only before the application object exists.
+  static void SetOpenGLEnabled(bool enabled);
   // Runs the GUI thread's loop until PostQuitMessage; returns its exit code.
   static int MessageLoop();
   // Releases the cached resources of every window's manager that is left.
