@@ -97,6 +97,7 @@ public:
         m_wrapping(layout.wrap && layout.width > 0), m_base(FontOf(-1)) {}
 
   bool Wrapping() const { return m_wrapping; }
+  CPaintManagerUI* Manager() const { return m_layout.manager; }
   int Width() const { return m_layout.width; }
   int X() const { return m_x; }
   bool Empty() const { return m_line.empty(); }
@@ -433,6 +434,66 @@ void CMarkupText::Parse() {
   appendText(pending);
 }
 
+void CMarkupText::PlaceSegment(CLineBuilder& builder, const QString& all, const std::vector<int>& owner, int from,
+                               int to) const {
+  // Runs of one token inside the segment, and the width that must fit: trailing blanks
+  // may hang past the line's end.
+  struct SRun {
+    int token;
+    int from;
+    int to;
+  };
+  std::vector<SRun> runs;
+  for (int i = from; i < to; ++i) {
+    if (runs.empty() || runs.back().token != owner[i])
+      runs.push_back(SRun{owner[i], i, i + 1});
+    else
+      runs.back().to = i + 1;
+  }
+  CPaintManagerUI* manager = builder.Manager();
+  int fit = 0;
+  for (const SRun& r : runs) {
+    const TToken& token = m_tokens[r.token];
+    if (token.kind == TokenKind::Text) {
+      QString text = all.mid(r.from, r.to - r.from);
+      while (&r == &runs.back() && !text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+      fit += builder.FontOf(r.token).metrics.horizontalAdvance(text);
+    } else if (token.kind == TokenKind::Image) {
+      if (const TImageInfo* info = manager->GetImageEx(token.text))
+        fit += info->width;
+    }
+  }
+  if (builder.Wrapping() && builder.X() > 0 && builder.X() + fit > builder.Width())
+    builder.FinishLine(false);
+  bool tooWide = builder.Wrapping() && fit > builder.Width();
+  for (const SRun& r : runs) {
+    const TToken& token = m_tokens[r.token];
+    switch (token.kind) {
+      case TokenKind::Text:
+        if (tooWide)
+          builder.AddTextBroken(r.token, all.mid(r.from, r.to - r.from));
+        else
+          builder.AddText(r.token, all.mid(r.from, r.to - r.from));
+        break;
+      case TokenKind::Image:
+        if (const TImageInfo* info = manager->GetImageEx(token.text)) {
+          if (tooWide && builder.X() > 0 && builder.X() + info->width > builder.Width())
+            builder.FinishLine(false);
+          builder.AddImage(r.token, *info);
+        }
+        break;
+      case TokenKind::LineBreak:
+        builder.FinishLine(true);
+        break;
+      case TokenKind::Paragraph:
+        if (!builder.Empty())
+          builder.FinishLine(false);
+        break;
+    }
+  }
+}
+
 SIZE CMarkupText::Layout(CPaintManagerUI* manager, int width, int defaultFont, bool wrap) {
   if (!manager)
     return SIZE{};
@@ -462,74 +523,14 @@ SIZE CMarkupText::Layout(CPaintManagerUI* manager, int width, int defaultFont, b
   }
 
   CLineBuilder builder(*this, *layout);
-  auto placeSegment = [&](int from, int to) {
-    // Runs of one token inside the segment, and the width that must fit: trailing blanks
-    // may hang past the line's end.
-    struct SRun {
-      int token;
-      int from;
-      int to;
-    };
-    std::vector<SRun> runs;
-    for (int i = from; i < to; ++i) {
-      if (runs.empty() || runs.back().token != owner[i])
-        runs.push_back(SRun{owner[i], i, i + 1});
-      else
-        runs.back().to = i + 1;
-    }
-    int fit = 0;
-    for (const SRun& r : runs) {
-      const TToken& token = m_tokens[r.token];
-      if (token.kind == TokenKind::Text) {
-        QString text = all.mid(r.from, r.to - r.from);
-        const TQtFont& f = builder.FontOf(r.token);
-        bool last = &r == &runs.back();
-        while (last && !text.isEmpty() && text.back().isSpace())
-          text.chop(1);
-        fit += f.metrics.horizontalAdvance(text);
-      } else if (token.kind == TokenKind::Image) {
-        if (const TImageInfo* info = manager->GetImageEx(token.text))
-          fit += info->width;
-      }
-    }
-    if (builder.Wrapping() && builder.X() > 0 && builder.X() + fit > builder.Width())
-      builder.FinishLine(false);
-    bool tooWide = builder.Wrapping() && fit > builder.Width();
-    for (const SRun& r : runs) {
-      const TToken& token = m_tokens[r.token];
-      switch (token.kind) {
-        case TokenKind::Text:
-          if (tooWide)
-            builder.AddTextBroken(r.token, all.mid(r.from, r.to - r.from));
-          else
-            builder.AddText(r.token, all.mid(r.from, r.to - r.from));
-          break;
-        case TokenKind::Image:
-          if (const TImageInfo* info = manager->GetImageEx(token.text)) {
-            if (tooWide && builder.X() > 0 && builder.X() + info->width > builder.Width())
-              builder.FinishLine(false);
-            builder.AddImage(r.token, *info);
-          }
-          break;
-        case TokenKind::LineBreak:
-          builder.FinishLine(true);
-          break;
-        case TokenKind::Paragraph:
-          if (!builder.Empty())
-            builder.FinishLine(false);
-          break;
-      }
-    }
-  };
-
   QTextBoundaryFinder finder(QTextBoundaryFinder::Line, all);
   int start = 0;
   for (int at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
-    placeSegment(start, at);
+    PlaceSegment(builder, all, owner, start, at);
     start = at;
   }
   if (start < all.size())
-    placeSegment(start, all.size());
+    PlaceSegment(builder, all, owner, start, all.size());
   builder.FinishLine(false);
   layout->size = builder.Size();
   m_layout = std::move(layout);

@@ -11,6 +11,7 @@
 
 class CPaintManagerUI;
 class CRenderContext;
+class QString;
 
 class CMarkupText {
 public:
@@ -60,6 +61,9 @@ public:
 private:
   void Parse();
   class CLineBuilder;
+  // Places the text between two break opportunities, which may span several tokens.
+  void PlaceSegment(CLineBuilder& builder, const QString& all, const std::vector<int>& owner, int from,
+                    int to) const;
 
   struct TLayout;
   std::wstring m_text;
