@@ -9,6 +9,7 @@
 #include "CTextUI.h"
 #include "CTileLayoutUI.h"
 #include "CVerticalLayoutUI.h"
+#include "WinMessages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -191,6 +192,92 @@ void BM_AppendEntryDropOldestAndLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AppendEntryDropOldestAndLayout)->Unit(benchmark::kMicrosecond);
+
+// The classroom chat: 1,000 entries of mixed Chinese and English markup in a 360-pixel
+// column of a 1280 x 800 window, each entry as tall as its text.
+CListContainerElementUI* MixedChatEntry(int i) {
+  static const wchar_t* kBodies[] = {
+      L"老师好，第三页的 <b>homework</b> 我做完了",
+      L"Please open <a https://example.org/doc>the document</a> on page 3 and read the first paragraph aloud",
+      L"<i face/1.png>请大家看白板 whiteboard 上的例题，然后回答问题",
+      L"OK 明白了 thanks!",
+  };
+  auto* entry = new CListContainerElementUI;
+  entry->SetAutoHeight(true);
+  entry->SetInset(RECT{6, 4, 6, 4});
+  auto* text = new CTextUI;
+  text->SetText(L"<c #FF2060A0>学生" + std::to_wstring(i) + L" Student</c>: " + kBodies[i % 4]);
+  entry->Add(text);
+  return entry;
+}
+
+struct SChatWindow {
+  SChatWindow() {
+    CPaintManagerUI::EnsureApplication();
+    pm.SetFont(0, TFontInfo{L"微软雅黑", 12});
+    auto* root = new CHorizontalLayoutUI;
+    auto* board = new CControlUI;
+    board->SetBkColor(0xFFF0F0F0);
+    list = new CListUI;
+    list->SetFixedWidth(360);
+    list->EnableScrollBar(true);
+    for (int i = 0; i < 1000; ++i)
+      list->Add(MixedChatEntry(i));
+    root->Add(board);
+    root->Add(list);
+    pm.AttachDialog(root);
+    pm.SetClientSize(SIZE{1280, 800});
+    pm.UpdateLayout();
+    list->EndDown();
+    Paint();
+  }
+  void Paint() {
+    QPainter painter(&target);
+    CRenderContext rc(painter, &pm);
+    pm.Paint(rc, RECT{0, 0, 1280, 800});
+  }
+  CPaintManagerUI pm;
+  CListUI* list;
+  QImage target{1280, 800, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_ChatFullRepaint(benchmark::State& state) {
+  SChatWindow window;
+  for (auto _ : state)
+    window.Paint();
+}
+BENCHMARK(BM_ChatFullRepaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One wheel notch over the list: the scroll, the layout it asks for and the repaint.
+void BM_ChatWheelStep(benchmark::State& state) {
+  SChatWindow window;
+  window.list->HomeUp();
+  window.pm.UpdateLayout();
+  LRESULT result = 0;
+  int direction = -120;
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps % 200 == 0)
+      direction = -direction;
+    window.pm.MessageHandler(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<unsigned short>(direction)) << 16,
+                             MAKELPARAM(1100, 400), result);
+    window.Paint();
+  }
+}
+BENCHMARK(BM_ChatWheelStep)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A message arrives: the oldest entry goes, the new one is measured and the list, laid out
+// again, follows the end (the repaint is the figure above).
+void BM_ChatAppendDropOldest(benchmark::State& state) {
+  SChatWindow window;
+  int next = 1000;
+  for (auto _ : state) {
+    window.list->RemoveAt(0);
+    window.list->Add(MixedChatEntry(next++));
+    window.list->EndDown();
+  }
+}
+BENCHMARK(BM_ChatAppendDropOldest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MemoryPerPlainControl(benchmark::State& state) {
   constexpr int kCount = 10000;

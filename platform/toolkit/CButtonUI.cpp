@@ -1,6 +1,7 @@
 #include "CButtonUI.h"
 
 #include "CPaintManagerUI.h"
+#include "CRenderContext.h"
 
 namespace {
 bool Contains(const RECT& rc, POINT pt) { return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom; }
@@ -40,6 +41,10 @@ void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value
     m_dwPushedTextColor = ToColor(value);
   else if (name == L"focusedtextcolor")
     m_dwFocusedTextColor = ToColor(value);
+  else if (name == L"hotbkcolor")
+    m_dwHotBkColor = ToColor(value);
+  else if (name == L"pushedbkcolor")
+    m_dwPushedBkColor = ToColor(value);
   else
     CLabelUI::SetAttribute(name, value);
 }
@@ -99,6 +104,32 @@ DWORD CButtonUI::CurrentTextColor() const {
       return m_dwFocusedTextColor;
   }
   return CLabelUI::CurrentTextColor();
+}
+
+void CButtonUI::SetHotBkColor(DWORD argb) {
+  m_dwHotBkColor = argb;
+  Invalidate();
+}
+
+void CButtonUI::SetPushedBkColor(DWORD argb) {
+  m_dwPushedBkColor = argb;
+  Invalidate();
+}
+
+DWORD CButtonUI::CurrentBkColor() const {
+  if (IsEnabled()) {
+    if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedBkColor)
+      return m_dwPushedBkColor;
+    if ((m_uButtonState & UISTATE_HOT) && m_dwHotBkColor)
+      return m_dwHotBkColor;
+  }
+  return m_dwBkColor;
+}
+
+void CButtonUI::PaintBkColor(CRenderContext& rc) {
+  DWORD color = CurrentBkColor();
+  if (color >> 24)
+    rc.FillRect(m_rcItem, color);
 }
 
 const TImageSpec* CButtonUI::StateImage() const {

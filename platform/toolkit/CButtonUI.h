@@ -21,14 +21,22 @@ public:
   const std::wstring& GetNormalImage() const { return m_normalImage.file; }
   void SetHotTextColor(DWORD argb) { m_dwHotTextColor = argb; }
   void SetPushedTextColor(DWORD argb) { m_dwPushedTextColor = argb; }
+  // Background colours of the hot and pushed states, for buttons drawn without pictures.
+  void SetHotBkColor(DWORD argb);
+  void SetPushedBkColor(DWORD argb);
+  DWORD GetHotBkColor() const { return m_dwHotBkColor; }
+  DWORD GetPushedBkColor() const { return m_dwPushedBkColor; }
 
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void DoEvent(TEventUI& event) override;
+  void PaintBkColor(CRenderContext& rc) override;
   void PaintStatusImage(CRenderContext& rc) override;
 
 protected:
   void SetImage(TImageSpec& slot, const std::wstring& spec);
   DWORD CurrentTextColor() const override;
+  // Background colour for the current state; options refine it.
+  virtual DWORD CurrentBkColor() const;
   // Picture for the current state, or null to fall back to the normal one.
   virtual const TImageSpec* StateImage() const;
 
@@ -36,6 +44,8 @@ protected:
   DWORD m_dwHotTextColor = 0;
   DWORD m_dwPushedTextColor = 0;
   DWORD m_dwFocusedTextColor = 0;
+  DWORD m_dwHotBkColor = 0;
+  DWORD m_dwPushedBkColor = 0;
   TImageSpec m_normalImage;
   TImageSpec m_hotImage;
   TImageSpec m_pushedImage;

@@ -105,6 +105,37 @@ void CContainerUI::SetInset(const RECT& inset) {
   NeedUpdate();
 }
 
+void CContainerUI::SetAutoHeight(bool autoHeight) {
+  m_bAutoHeight = autoHeight;
+  NeedParentUpdate();
+}
+
+SIZE CContainerUI::EstimateSize(SIZE available) {
+  if (!m_bAutoHeight || m_cxyFixed.cy > 0)
+    return m_cxyFixed;
+  long width = m_cxyFixed.cx > 0 ? m_cxyFixed.cx : available.cx - m_rcPadding.left - m_rcPadding.right;
+  long inner = std::max(0L, width - m_rcInset.left - m_rcInset.right);
+  return SIZE{m_cxyFixed.cx, ContentHeight(inner) + m_rcInset.top + m_rcInset.bottom};
+}
+
+std::vector<CControlUI*> CContainerUI::FlowItems() const {
+  std::vector<CControlUI*> flow;
+  for (const auto& item : m_items)
+    if (item->IsVisible() && !item->IsFloat())
+      flow.push_back(item.get());
+  return flow;
+}
+
+long CContainerUI::ContentHeight(long width) {
+  long tallest = 0;
+  for (CControlUI* c : FlowItems()) {
+    const RECT& pad = c->GetPadding();
+    long cy = c->EstimateSize(SIZE{width, 0}).cy;
+    tallest = std::max(tallest, pad.top + std::max(cy, c->GetMinHeight()) + pad.bottom);
+  }
+  return tallest;
+}
+
 void CContainerUI::SetChildPadding(int padding) {
   m_iChildPadding = padding;
   NeedUpdate();
@@ -115,6 +146,7 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
     m_pVerticalScrollBar = std::make_unique<CScrollBarUI>();
     m_pVerticalScrollBar->SetOwner(this);
     m_pVerticalScrollBar->SetVisible(false);
+    m_pVerticalScrollBar->ApplyAttributeList(m_sVScrollBarStyle);
     m_pVerticalScrollBar->SetManager(m_pManager, this, m_pManager != nullptr);
   } else if (!vertical) {
     m_pVerticalScrollBar.reset();
@@ -124,6 +156,7 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
     m_pHorizontalScrollBar->SetHorizontal(true);
     m_pHorizontalScrollBar->SetOwner(this);
     m_pHorizontalScrollBar->SetVisible(false);
+    m_pHorizontalScrollBar->ApplyAttributeList(m_sHScrollBarStyle);
     m_pHorizontalScrollBar->SetManager(m_pManager, this, m_pManager != nullptr);
   } else if (!horizontal) {
     m_pHorizontalScrollBar.reset();
@@ -209,16 +242,23 @@ void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& va
     m_rcInset = ToRect(value);
   } else if (name == L"childpadding") {
     m_iChildPadding = static_cast<int>(ToInt(value));
+  } else if (name == L"autoheight") {
+    SetAutoHeight(ToBool(value));
   } else if (name == L"mousechild") {
     m_bMouseChildEnabled = ToBool(value);
   } else if (name == L"vscrollbar") {
     EnableScrollBar(ToBool(value), m_pHorizontalScrollBar != nullptr);
   } else if (name == L"hscrollbar") {
     EnableScrollBar(m_pVerticalScrollBar != nullptr, ToBool(value));
-  } else if (name == L"vscrollbarstyle" && m_pVerticalScrollBar) {
-    m_pVerticalScrollBar->ApplyAttributeList(value);
-  } else if (name == L"hscrollbarstyle" && m_pHorizontalScrollBar) {
-    m_pHorizontalScrollBar->ApplyAttributeList(value);
+  } else if (name == L"vscrollbarstyle") {
+    // Kept, so that a style given before the bar exists still reaches it.
+    m_sVScrollBarStyle = value;
+    if (m_pVerticalScrollBar)
+      m_pVerticalScrollBar->ApplyAttributeList(value);
+  } else if (name == L"hscrollbarstyle") {
+    m_sHScrollBarStyle = value;
+    if (m_pHorizontalScrollBar)
+      m_pHorizontalScrollBar->ApplyAttributeList(value);
   } else {
     CControlUI::SetAttribute(name, value);
   }
@@ -244,12 +284,15 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   // A bar that appears narrows the content, so the layout may have to run twice.
   for (int pass = 0; pass < 3; ++pass) {
+    // Cleared before the children run: a child that asks for a new layout while it is
+    // placed (a size handler changing its height, a float placed from SetPos) keeps the
+    // flag set, so the manager's next pass comes down here again instead of stopping.
+    m_bUpdateNeeded = false;
     SIZE required = LayoutItems(InnerRect());
     if (!ProcessScrollBar(required))
       break;
   }
   PlaceScrollBars(m_rcItem);
-  m_bUpdateNeeded = false;
 }
 
 SIZE CContainerUI::Clamp(CControlUI* control, SIZE size) {

@@ -31,6 +31,10 @@ public:
   void SetInset(const RECT& inset);
   int GetChildPadding() const { return m_iChildPadding; }
   void SetChildPadding(int padding);
+  // Without a fixed height the container asks for the height of its content at the width
+  // it gets (entries of a chat list); otherwise such a container stretches. Skin "autoheight".
+  bool IsAutoHeight() const { return m_bAutoHeight; }
+  void SetAutoHeight(bool autoHeight);
   bool IsMouseChildEnabled() const { return m_bMouseChildEnabled; }
   void SetMouseChildEnabled(bool enabled) { m_bMouseChildEnabled = enabled; }
 
@@ -50,6 +54,7 @@ public:
   void SetInternVisible(bool visible = true) override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void SetPos(RECT rc, bool needInvalidate = true) override;
+  SIZE EstimateSize(SIZE available) override;
   CControlUI* FindControlAt(POINT pt) override;
   void ForEach(const std::function<void(CControlUI*)>& visit) override;
   void DoEvent(TEventUI& event) override;
@@ -61,6 +66,11 @@ protected:
   virtual SIZE LayoutItems(const RECT& rc);
   // Rectangle inside the inner margins, without the room of visible scroll bars.
   RECT InnerRect() const;
+  // Height the children need inside an inner width; the plain container stacks them all
+  // over the same rectangle, so the tallest counts.
+  virtual long ContentHeight(long width);
+  // Visible children that take part in the flow (floats left out).
+  std::vector<CControlUI*> FlowItems() const;
   // Shows or hides the bars for content of the given size; true when a bar changed
   // visibility or the position was clamped, which means the layout must run again.
   bool ProcessScrollBar(SIZE required);
@@ -72,8 +82,11 @@ protected:
   RECT m_rcInset;
   int m_iChildPadding = 0;
   bool m_bMouseChildEnabled = true;
+  bool m_bAutoHeight = false;
   std::unique_ptr<CScrollBarUI> m_pVerticalScrollBar;
   std::unique_ptr<CScrollBarUI> m_pHorizontalScrollBar;
+  std::wstring m_sVScrollBarStyle;
+  std::wstring m_sHScrollBarStyle;
 
 private:
   void AttachChild(CControlUI* control);

@@ -87,6 +87,9 @@ void CControlUI::SetFloat(bool floating) {
 }
 
 void CControlUI::SetFloatPos(const RECT& pos) {
+  // Placing a float from a layout handler repeats the same position every pass.
+  if (pos == m_rcXY && m_cxyFixed == SIZE{pos.right - pos.left, pos.bottom - pos.top})
+    return;
   m_rcXY = pos;
   m_cxyFixed = SIZE{pos.right - pos.left, pos.bottom - pos.top};
   NeedParentUpdate();

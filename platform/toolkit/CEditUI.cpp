@@ -28,6 +28,12 @@ void CEditUI::SetText(const std::wstring& text) {
   MoveCaret(static_cast<int>(m_sText.size()), false);
 }
 
+void CEditUI::SetMaxChar(int maxChar) {
+  m_nMaxChar = maxChar < 0 ? 0 : maxChar;
+  if (m_nMaxChar > 0 && static_cast<int>(m_sText.size()) > m_nMaxChar)
+    SetText(m_sText.substr(0, static_cast<size_t>(m_nMaxChar)));
+}
+
 void CEditUI::SetPasswordMode(bool password) {
   m_bPasswordMode = password;
   Invalidate();
@@ -70,8 +76,22 @@ void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     m_disabledImage = ToImageSpec(value);
   else if (name == L"selectedbkcolor")
     m_dwSelectedBkColor = ToColor(value);
+  else if (name == L"prompttext")
+    SetPromptText(value);
+  else if (name == L"prompttextcolor")
+    SetPromptTextColor(ToColor(value));
   else
     CLabelUI::SetAttribute(name, value);
+}
+
+void CEditUI::SetPromptText(const std::wstring& text) {
+  m_sPromptText = text;
+  Invalidate();
+}
+
+void CEditUI::SetPromptTextColor(DWORD argb) {
+  m_dwPromptTextColor = argb;
+  Invalidate();
 }
 
 std::wstring CEditUI::DisplayText() const {
@@ -122,7 +142,7 @@ int CEditUI::CaretFromPoint(POINT pt) {
     return static_cast<int>(m_sText.size());
   const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
   QString text = QString::fromStdWString(DisplayText());
-  long x = pt.x - m_rcItem.left - m_rcTextPadding.left;
+  long x = pt.x - m_rcItem.left - m_rcTextPadding.left + m_nScrollX;
   for (int i = 1; i <= text.size(); ++i) {
     int left = f.metrics.horizontalAdvance(text.left(i - 1));
     int right = f.metrics.horizontalAdvance(text.left(i));
@@ -238,13 +258,29 @@ int CEditUI::TextX(const std::wstring& shown, int index) const {
   return f.metrics.horizontalAdvance(QString::fromStdWString(shown.substr(0, static_cast<size_t>(index))));
 }
 
+void CEditUI::KeepCaretVisible(const std::wstring& shown, long boxWidth) {
+  // The caret's own pixel column must stay inside the box too.
+  int room = static_cast<int>(std::max(0L, boxWidth - 1));
+  int caretX = TextX(shown, m_sel.Caret());
+  if (caretX - m_nScrollX > room)
+    m_nScrollX = caretX - room;
+  if (caretX < m_nScrollX)
+    m_nScrollX = caretX;
+  // Text hidden at the start never leaves empty room after the end.
+  m_nScrollX = std::clamp(m_nScrollX, 0, std::max(0, TextX(shown, static_cast<int>(shown.size())) - room));
+}
+
 void CEditUI::PaintText(CRenderContext& rc) {
   if (!m_pManager)
     return;
   RECT box{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
            m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
   std::wstring shown = DisplayText();
+  KeepCaretVisible(shown, box.right - box.left);
   rc.PushClip(box);
+  // Everything below is drawn in text coordinates shifted by the scroll offset.
+  box.left -= m_nScrollX;
+  box.right = std::max(box.right, box.left + TextX(shown, static_cast<int>(shown.size())) + 1);
   const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
   long top = (box.top + box.bottom - f.metrics.height()) / 2;
   long bottom = top + f.metrics.height();
@@ -253,7 +289,10 @@ void CEditUI::PaintText(CRenderContext& rc) {
   GetSel(start, end);
   if (start != end)
     rc.FillRect(RECT{box.left + TextX(shown, start), top, box.left + TextX(shown, end), bottom}, m_dwSelectedBkColor);
-  rc.DrawText(shown, box, CurrentTextColor(), m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
+  if (shown.empty())
+    rc.DrawText(m_sPromptText, box, m_dwPromptTextColor, m_iFont, m_uTextStyle);
+  else
+    rc.DrawText(shown, box, CurrentTextColor(), m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
   if (IsFocused()) {
     long x = box.left + TextX(shown, m_sel.Caret());
     rc.FillRect(RECT{x, top, x + 1, bottom}, CurrentTextColor());

@@ -19,7 +19,8 @@ public:
   void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
   // 0: no limit. Counted in characters (code points).
   int GetMaxChar() const { return m_nMaxChar; }
-  void SetMaxChar(int maxChar) { m_nMaxChar = maxChar < 0 ? 0 : maxChar; }
+  // Text already longer than a new limit is cut to it.
+  void SetMaxChar(int maxChar);
   int GetCaret() const { return m_sel.Caret(); }
   // Moves the caret and drops the selection.
   void SetCaret(int position);
@@ -29,6 +30,10 @@ public:
   void SetSel(int start, int end);
   void SelectAll() { SetSel(0, static_cast<int>(m_sText.size())); }
   std::wstring GetSelText() const;
+  // Shown in `prompttextcolor` while the box is empty (skin "prompttext").
+  const std::wstring& GetPromptText() const { return m_sPromptText; }
+  void SetPromptText(const std::wstring& text);
+  void SetPromptTextColor(DWORD argb);
   // Selection colour, skin attribute "selectedbkcolor".
   void SetSelectedBkColor(DWORD color) { m_dwSelectedBkColor = color; }
 
@@ -50,6 +55,8 @@ protected:
   bool CopySelection() const;
   int CaretFromPoint(POINT pt);
   int TextX(const std::wstring& shown, int index) const;
+  // Scrolls the text sideways so that the caret stays inside a box of `boxWidth`.
+  void KeepCaretVisible(const std::wstring& shown, long boxWidth);
 
   CTextSelection m_sel;
   bool m_bDragging = false;
@@ -62,4 +69,7 @@ protected:
   TImageSpec m_focusedImage;
   TImageSpec m_disabledImage;
   bool m_bHot = false;
+  int m_nScrollX = 0;  // pixels of text hidden at the left
+  std::wstring m_sPromptText;
+  DWORD m_dwPromptTextColor = 0xFFA0A0A0;
 };

@@ -14,3 +14,7 @@ SIZE CHorizontalLayoutUI::LayoutItems(const RECT& rc) {
   }
   return CLinearLayout::Layout(flow, rc, m_iChildPadding, GetScrollPos(), false);
 }
+
+long CHorizontalLayoutUI::ContentHeight(long width) {
+  return CLinearLayout::ContentHeight(FlowItems(), width, m_iChildPadding, false);
+}

@@ -8,4 +8,5 @@ public:
 
 protected:
   SIZE LayoutItems(const RECT& rc) override;
+  long ContentHeight(long width) override;
 };

@@ -14,7 +14,7 @@ void CLabelUI::SetText(const std::wstring& text) {
     return;
   CControlUI::SetText(text);
   if (m_markup)
-    m_markup->SetText(text);
+    SyncMarkup();
   m_iHoverLink = m_iPressedLink = -1;
   // Without a fixed height the text decides the height.
   if (m_cxyFixed.cy == 0)
@@ -38,7 +38,9 @@ void CLabelUI::SetFont(int index) {
 
 void CLabelUI::SetTextStyle(unsigned style) {
   m_uTextStyle = style;
-  Invalidate();
+  if (m_markup)
+    SyncMarkup();
+  NeedParentUpdate();
 }
 
 void CLabelUI::SetTextPadding(const RECT& padding) {
@@ -48,6 +50,8 @@ void CLabelUI::SetTextPadding(const RECT& padding) {
 
 void CLabelUI::SetShowHtml(bool show) {
   m_bShowHtml = show;
+  if (m_markup)
+    SyncMarkup();
   NeedParentUpdate();
 }
 
@@ -56,6 +60,8 @@ void CLabelUI::SetMultiLine(bool multiLine) {
     m_uTextStyle = (m_uTextStyle & ~DT_SINGLELINE) | DT_WORDBREAK;
   else
     m_uTextStyle = (m_uTextStyle & ~DT_WORDBREAK) | DT_SINGLELINE;
+  if (m_markup)
+    SyncMarkup();
   NeedParentUpdate();
 }
 
@@ -74,28 +80,25 @@ std::wstring CLabelUI::GetLinkContent(int index) const {
 CMarkupText& CLabelUI::Markup() {
   if (!m_markup) {
     m_markup = std::make_unique<CMarkupText>();
-    m_markup->SetText(m_sText);
+    SyncMarkup();
   }
   return *m_markup;
+}
+
+void CLabelUI::SyncMarkup() {
+  // Plain text goes through the same layout as markup, so measuring and drawing agree.
+  if (m_bShowHtml)
+    m_markup->SetText(m_sText);
+  else
+    m_markup->SetPlainText(m_sText);
+  m_markup->SetEndEllipsis((m_uTextStyle & DT_END_ELLIPSIS) != 0);
 }
 
 SIZE CLabelUI::MeasureText(long width) {
   if (!m_pManager)
     return SIZE{};
   long inner = width - m_rcTextPadding.left - m_rcTextPadding.right;
-  SIZE size;
-  if (m_bShowHtml) {
-    size = Markup().Layout(m_pManager, static_cast<int>(inner), m_iFont, IsMultiLine());
-  } else {
-    const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
-    QString text = QString::fromStdWString(m_sText);
-    if (IsMultiLine() && inner > 0) {
-      QRect bound = f.metrics.boundingRect(QRect(0, 0, static_cast<int>(inner), 100000), Qt::TextWrapAnywhere, text);
-      size = SIZE{bound.width(), bound.height()};
-    } else {
-      size = SIZE{f.metrics.horizontalAdvance(text), f.metrics.height()};
-    }
-  }
+  SIZE size = Markup().Layout(m_pManager, static_cast<int>(inner), m_iFont, IsMultiLine());
   if (size.cy == 0)
     size.cy = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0).metrics.height();
   return SIZE{size.cx + m_rcTextPadding.left + m_rcTextPadding.right,
@@ -105,7 +108,8 @@ SIZE CLabelUI::MeasureText(long width) {
 SIZE CLabelUI::EstimateSize(SIZE available) {
   if (m_cxyFixed.cy > 0 || !m_pManager)
     return m_cxyFixed;
-  long width = m_cxyFixed.cx > 0 ? m_cxyFixed.cx : available.cx;
+  // Measured at the width a layout gives it, so painting reuses the same line breaks.
+  long width = m_cxyFixed.cx > 0 ? m_cxyFixed.cx : available.cx - m_rcPadding.left - m_rcPadding.right;
   return SIZE{m_cxyFixed.cx, MeasureText(width).cy};
 }
 
@@ -132,11 +136,11 @@ void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value)
   } else if (name == L"textpadding") {
     m_rcTextPadding = ToRect(value);
   } else if (name == L"showhtml") {
-    m_bShowHtml = ToBool(value);
+    SetShowHtml(ToBool(value));
   } else if (name == L"multiline") {
     SetMultiLine(ToBool(value));
   } else if (name == L"endellipsis") {
-    m_uTextStyle = ToBool(value) ? (m_uTextStyle | DT_END_ELLIPSIS) : (m_uTextStyle & ~DT_END_ELLIPSIS);
+    SetTextStyle(ToBool(value) ? (m_uTextStyle | DT_END_ELLIPSIS) : (m_uTextStyle & ~DT_END_ELLIPSIS));
   } else if (name == L"linkcolor") {
     m_dwLinkColor = ToColor(value);
   } else if (name == L"linkhovercolor") {
@@ -154,16 +158,7 @@ RECT CLabelUI::TextBox() const {
 POINT CLabelUI::LayoutMarkup() {
   RECT box = TextBox();
   SIZE size = Markup().Layout(m_pManager, static_cast<int>(box.right - box.left), m_iFont, IsMultiLine());
-  POINT origin{box.left, box.top};
-  if (m_uTextStyle & DT_VCENTER)
-    origin.y += (box.bottom - box.top - size.cy) / 2;
-  else if (m_uTextStyle & DT_BOTTOM)
-    origin.y = box.bottom - size.cy;
-  if (m_uTextStyle & DT_CENTER)
-    origin.x += (box.right - box.left - size.cx) / 2;
-  else if (m_uTextStyle & DT_RIGHT)
-    origin.x = box.right - size.cx;
-  return origin;
+  return CRenderContext::AlignIn(box, size, m_uTextStyle);
 }
 
 int CLabelUI::LinkAt(POINT pt) {
@@ -224,10 +219,6 @@ void CLabelUI::PaintText(CRenderContext& rc) {
   if (m_sText.empty())
     return;
   RECT box = TextBox();
-  if (!m_bShowHtml) {
-    rc.DrawText(m_sText, box, CurrentTextColor(), m_iFont, m_uTextStyle);
-    return;
-  }
   POINT origin = LayoutMarkup();
   DWORD link = m_dwLinkColor ? m_dwLinkColor : (m_pManager ? m_pManager->GetDefaultLinkColor() : 0xFF0000FF);
   DWORD hover = m_dwLinkHoverColor ? m_dwLinkHoverColor : (m_pManager ? m_pManager->GetDefaultLinkHoverColor() : link);

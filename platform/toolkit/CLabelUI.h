@@ -43,6 +43,8 @@ protected:
   // Text colour for the current state; buttons and options refine it.
   virtual DWORD CurrentTextColor() const;
   CMarkupText& Markup();
+  // Hands the text, its kind (markup or plain) and the ellipsis to the layout.
+  void SyncMarkup();
   int LinkAt(POINT pt);
   RECT TextBox() const;
   // Lays the markup out in the text box; returns where its top-left corner goes.

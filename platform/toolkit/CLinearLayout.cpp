@@ -34,6 +34,51 @@ long ClampCross(const SAxis& a, CControlUI* c, long v) {
 
 }  // namespace
 
+namespace {
+
+// Outer height of an item laid out `width` wide (its horizontal padding inside that width).
+long HeightAt(CControlUI* c, long width) {
+  const RECT& pad = c->GetPadding();
+  long cy = c->EstimateSize(SIZE{width, 0}).cy;
+  cy = std::clamp(cy, c->GetMinHeight(), std::max(c->GetMinHeight(), c->GetMaxHeight()));
+  return pad.top + cy + pad.bottom;
+}
+
+}  // namespace
+
+long CLinearLayout::ContentHeight(const std::vector<CControlUI*>& items, long width, int childPadding,
+                                  bool vertical) {
+  if (items.empty())
+    return 0;
+  if (vertical) {
+    long total = childPadding * static_cast<long>(items.size() - 1);
+    for (CControlUI* c : items)
+      total += HeightAt(c, width);
+    return total;
+  }
+  // Side by side: fixed widths first, the rest shared, as Layout does.
+  std::vector<long> widths;
+  long fixedTotal = childPadding * static_cast<long>(items.size() - 1);
+  int adjustable = 0;
+  for (CControlUI* c : items) {
+    const RECT& pad = c->GetPadding();
+    long cx = c->EstimateSize(SIZE{width, 0}).cx;
+    if (cx > 0)
+      cx = std::clamp(cx, c->GetMinWidth(), std::max(c->GetMinWidth(), c->GetMaxWidth()));
+    widths.push_back(cx);
+    fixedTotal += pad.left + pad.right + cx;
+    adjustable += cx == 0;
+  }
+  long share = adjustable ? std::max(0L, (width - fixedTotal) / adjustable) : 0;
+  long tallest = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const RECT& pad = items[i]->GetPadding();
+    long cx = widths[i] > 0 ? widths[i] : share;
+    tallest = std::max(tallest, HeightAt(items[i], cx + pad.left + pad.right));
+  }
+  return tallest;
+}
+
 SIZE CLinearLayout::Layout(const std::vector<CControlUI*>& items, const RECT& rc, int childPadding, SIZE scroll,
                            bool vertical) {
   SAxis a{vertical};

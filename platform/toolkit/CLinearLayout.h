@@ -12,4 +12,7 @@ public:
   // and returns the content size needed.
   static SIZE Layout(const std::vector<CControlUI*>& items, const RECT& rc, int childPadding, SIZE scroll,
                      bool vertical);
+  // Height the visible, non-float `items` need at `width`: stacked when vertical, side by
+  // side (each at the width the layout would give it) otherwise.
+  static long ContentHeight(const std::vector<CControlUI*>& items, long width, int childPadding, bool vertical);
 };

@@ -5,10 +5,13 @@
 #include "UIAttr.h"
 #include "detail/PaintManagerImpl.h"
 
+#include <QGlyphRun>
 #include <QPainter>
-#include <QStaticText>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 
@@ -71,16 +74,208 @@ struct CMarkupText::TLayout {
     QString text;
     QRect rect;
     int baseline;
-    // Shaped once, drawn many times: repaints skip the text shaping.
-    QStaticText shaped;
+    // Shaped once, drawn many times. The runs were shaped with their baseline `shapeAscent`
+    // below their origin.
+    QList<QGlyphRun> runs;
+    qreal shapeAscent = 0;
   };
   CPaintManagerUI* manager = nullptr;
   int width = 0;
   int font = -1;
   bool wrap = true;
+  bool ellipsis = false;
   int fontCount = -1;
   SIZE size;
   std::vector<TFrag> frags;
+};
+
+// Fills one line at a time from the left and closes it at the height of its shaped glyphs.
+class CMarkupText::CLineBuilder {
+public:
+  CLineBuilder(const CMarkupText& owner, TLayout& layout)
+      : m_owner(owner), m_layout(layout), m_impl(layout.manager->GetImpl()),
+        m_wrapping(layout.wrap && layout.width > 0), m_base(FontOf(-1)) {}
+
+  bool Wrapping() const { return m_wrapping; }
+  CPaintManagerUI* Manager() const { return m_layout.manager; }
+  int Width() const { return m_layout.width; }
+  int X() const { return m_x; }
+  bool Empty() const { return m_line.empty(); }
+
+  const TQtFont& FontOf(int token) {
+    if (token < 0)
+      return m_impl.Font(*m_layout.manager, m_layout.font, 0);
+    const TToken& t = m_owner.m_tokens[token];
+    return m_impl.Font(*m_layout.manager, t.font >= 0 ? t.font : m_layout.font, t.style);
+  }
+
+  // Text that stays on this line (cut with an ellipsis when a one-line layout overflows).
+  void AddText(int token, const QString& text) {
+    if (text.isEmpty() || m_cut)
+      return;
+    const TQtFont& f = FontOf(token);
+    QString piece = text;
+    if (!m_wrapping && m_layout.ellipsis && m_layout.width > 0 &&
+        m_x + f.metrics.horizontalAdvance(piece) > m_layout.width) {
+      piece = piece.left(LongestPrefix(f, piece, m_layout.width - m_x));
+      m_cut = true;
+    }
+    if (!m_line.empty() && m_line.back().token == token && !m_line.back().text.isEmpty()) {
+      m_line.back().text += piece;
+    } else {
+      m_line.push_back(SPending{token, piece, 0, 0});
+    }
+    m_x -= m_line.back().width;
+    m_line.back().width = f.metrics.horizontalAdvance(m_line.back().text);
+    m_x += m_line.back().width;
+  }
+
+  // A word wider than the line: as much as fits on each line.
+  void AddTextBroken(int token, QString rest) {
+    const TQtFont& f = FontOf(token);
+    while (!rest.isEmpty()) {
+      int take = LongestPrefix(f, rest, m_layout.width - m_x);
+      if (take == rest.size()) {
+        AddText(token, rest);
+        return;
+      }
+      if (take == 0) {
+        if (m_x > 0) {
+          FinishLine(false);
+          continue;
+        }
+        take = rest.size() > 1 && rest.at(0).isHighSurrogate() ? 2 : 1;
+      }
+      AddText(token, rest.left(take));
+      FinishLine(false);
+      rest = rest.mid(take);
+    }
+  }
+
+  void AddImage(int token, const TImageInfo& info) {
+    if (m_cut)
+      return;
+    if (!m_wrapping && m_layout.ellipsis && m_layout.width > 0 && m_x + info.width > m_layout.width) {
+      m_cut = true;
+      return;
+    }
+    m_line.push_back(SPending{token, QString(), info.width, info.height});
+    m_x += info.width;
+  }
+
+  void FinishLine(bool emptyLineCounts) {
+    if (m_cut)
+      EndWithEllipsis();
+    m_cut = false;
+    if (m_line.empty()) {
+      if (emptyLineCounts)
+        m_y += m_base.metrics.height();
+      m_x = 0;
+      return;
+    }
+    std::vector<TLayout::TFrag> frags;
+    std::vector<std::pair<int, int>> extents;  // ascent, descent of each fragment
+    int ascent = 0;
+    int descent = 0;
+    int x = 0;
+    for (SPending& p : m_line) {
+      TLayout::TFrag frag{p.token, p.text, QRect(x, 0, p.width, p.height), 0, {}, 0};
+      std::pair<int, int> extent{p.height, 0};
+      if (!p.text.isEmpty())
+        extent = Shape(frag);
+      ascent = std::max(ascent, extent.first);
+      descent = std::max(descent, extent.second);
+      x += frag.rect.width();
+      frags.push_back(std::move(frag));
+      extents.push_back(extent);
+    }
+    for (size_t i = 0; i < frags.size(); ++i) {
+      frags[i].baseline = m_y + ascent;
+      frags[i].rect.setTop(m_y + ascent - extents[i].first);
+      frags[i].rect.setHeight(extents[i].first + extents[i].second);
+      m_layout.frags.push_back(std::move(frags[i]));
+    }
+    m_maxWidth = std::max(m_maxWidth, x);
+    m_y += ascent + descent;
+    m_line.clear();
+    m_x = 0;
+  }
+
+  SIZE Size() const { return SIZE{m_maxWidth, m_y}; }
+
+private:
+  struct SPending {
+    int token;
+    QString text;  // empty for a picture
+    int width;
+    int height;    // pictures only
+  };
+
+  // Longest prefix of `text` no wider than `room`, never splitting a surrogate pair.
+  static int LongestPrefix(const TQtFont& f, const QString& text, int room) {
+    int lo = 0;
+    int hi = text.size();
+    while (lo < hi) {
+      int mid = (lo + hi + 1) / 2;
+      if (f.metrics.horizontalAdvance(text.left(mid)) <= room)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    if (lo > 0 && lo < text.size() && text[lo - 1].isHighSurrogate())
+      --lo;
+    return lo;
+  }
+
+  // The line's height comes from the shaped glyphs: a fallback font (CJK glyphs in a Latin
+  // font) is taller than the font asked for, and drawing places it by its own ascent.
+  std::pair<int, int> Shape(TLayout::TFrag& frag) {
+    const TQtFont& f = FontOf(frag.token);
+    QTextLayout shaper(frag.text, f.font);
+    shaper.setCacheEnabled(false);
+    shaper.beginLayout();
+    QTextLine line = shaper.createLine();
+    shaper.endLayout();
+    if (!line.isValid())
+      return {f.metrics.ascent(), f.metrics.descent()};
+    frag.shapeAscent = line.ascent();
+    frag.runs = shaper.glyphRuns();
+    for (QGlyphRun& run : frag.runs)
+      run.setUnderline(f.font.underline());
+    int ascent = std::max(f.metrics.ascent(), static_cast<int>(std::ceil(line.ascent())));
+    int descent = std::max(f.metrics.descent(), static_cast<int>(std::ceil(line.descent())));
+    return {ascent, descent};
+  }
+
+  void EndWithEllipsis() {
+    auto last = std::find_if(m_line.rbegin(), m_line.rend(), [](const SPending& p) { return !p.text.isEmpty(); });
+    if (last == m_line.rend())
+      return;
+    const TQtFont& f = FontOf(last->token);
+    static const QString kEllipsis(QChar(0x2026));
+    int ell = f.metrics.horizontalAdvance(kEllipsis);
+    while (!last->text.isEmpty() && m_x + ell > m_layout.width) {
+      int chop = last->text.size() > 1 && last->text.at(last->text.size() - 1).isLowSurrogate() ? 2 : 1;
+      last->text.chop(chop);
+      m_x -= last->width;
+      last->width = f.metrics.horizontalAdvance(last->text);
+      m_x += last->width;
+    }
+    last->text += kEllipsis;
+    m_x += ell;
+    last->width += ell;
+  }
+
+  const CMarkupText& m_owner;
+  TLayout& m_layout;
+  CPaintManagerUI::Impl& m_impl;
+  bool m_wrapping;
+  const TQtFont& m_base;
+  std::vector<SPending> m_line;
+  bool m_cut = false;
+  int m_x = 0;
+  int m_y = 0;
+  int m_maxWidth = 0;
 };
 
 CMarkupText::CMarkupText() = default;
@@ -92,6 +287,38 @@ void CMarkupText::SetText(const std::wstring& markup) {
   m_text = markup;
   m_layout.reset();
   Parse();
+}
+
+void CMarkupText::SetPlainText(const std::wstring& text) {
+  m_text = text;
+  m_layout.reset();
+  m_tokens.clear();
+  m_links.clear();
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find(L'\n', from);
+    std::wstring line = text.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
+    if (!line.empty() && line.back() == L'\r')
+      line.pop_back();
+    if (!line.empty()) {
+      TToken t;
+      t.text = line;
+      m_tokens.push_back(std::move(t));
+    }
+    if (end == std::wstring::npos)
+      break;
+    TToken br;
+    br.kind = TokenKind::LineBreak;
+    m_tokens.push_back(br);
+    from = end + 1;
+  }
+}
+
+void CMarkupText::SetEndEllipsis(bool on) {
+  if (on == m_bEndEllipsis)
+    return;
+  m_bEndEllipsis = on;
+  m_layout.reset();
 }
 
 void CMarkupText::Parse() {
@@ -207,124 +434,105 @@ void CMarkupText::Parse() {
   appendText(pending);
 }
 
+void CMarkupText::PlaceSegment(CLineBuilder& builder, const QString& all, const std::vector<int>& owner, int from,
+                               int to) const {
+  // Runs of one token inside the segment, and the width that must fit: trailing blanks
+  // may hang past the line's end.
+  struct SRun {
+    int token;
+    int from;
+    int to;
+  };
+  std::vector<SRun> runs;
+  for (int i = from; i < to; ++i) {
+    if (runs.empty() || runs.back().token != owner[i])
+      runs.push_back(SRun{owner[i], i, i + 1});
+    else
+      runs.back().to = i + 1;
+  }
+  CPaintManagerUI* manager = builder.Manager();
+  int fit = 0;
+  for (const SRun& r : runs) {
+    const TToken& token = m_tokens[r.token];
+    if (token.kind == TokenKind::Text) {
+      QString text = all.mid(r.from, r.to - r.from);
+      while (&r == &runs.back() && !text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+      fit += builder.FontOf(r.token).metrics.horizontalAdvance(text);
+    } else if (token.kind == TokenKind::Image) {
+      if (const TImageInfo* info = manager->GetImageEx(token.text))
+        fit += info->width;
+    }
+  }
+  if (builder.Wrapping() && builder.X() > 0 && builder.X() + fit > builder.Width())
+    builder.FinishLine(false);
+  bool tooWide = builder.Wrapping() && fit > builder.Width();
+  for (const SRun& r : runs) {
+    const TToken& token = m_tokens[r.token];
+    switch (token.kind) {
+      case TokenKind::Text:
+        if (tooWide)
+          builder.AddTextBroken(r.token, all.mid(r.from, r.to - r.from));
+        else
+          builder.AddText(r.token, all.mid(r.from, r.to - r.from));
+        break;
+      case TokenKind::Image:
+        if (const TImageInfo* info = manager->GetImageEx(token.text)) {
+          if (tooWide && builder.X() > 0 && builder.X() + info->width > builder.Width())
+            builder.FinishLine(false);
+          builder.AddImage(r.token, *info);
+        }
+        break;
+      case TokenKind::LineBreak:
+        builder.FinishLine(true);
+        break;
+      case TokenKind::Paragraph:
+        if (!builder.Empty())
+          builder.FinishLine(false);
+        break;
+    }
+  }
+}
+
 SIZE CMarkupText::Layout(CPaintManagerUI* manager, int width, int defaultFont, bool wrap) {
   if (!manager)
     return SIZE{};
   if (m_layout && m_layout->manager == manager && m_layout->width == width && m_layout->font == defaultFont &&
-      m_layout->wrap == wrap && m_layout->fontCount == manager->GetFontCount())
+      m_layout->wrap == wrap && m_layout->ellipsis == m_bEndEllipsis && m_layout->fontCount == manager->GetFontCount())
     return m_layout->size;
   auto layout = std::make_unique<TLayout>();
   layout->manager = manager;
   layout->width = width;
   layout->font = defaultFont;
   layout->wrap = wrap;
+  layout->ellipsis = m_bEndEllipsis;
   layout->fontCount = manager->GetFontCount();
-  auto& impl = manager->GetImpl();
-  bool wrapping = wrap && width > 0;
 
-  struct SPending {
-    TLayout::TFrag frag;
-    int ascent;
-    int descent;
-  };
-  std::vector<SPending> line;
-  int x = 0;
-  int y = 0;
-  int maxWidth = 0;
-  const TQtFont& baseFont = impl.Font(*manager, defaultFont, 0);
-
-  auto finishLine = [&](bool emptyLineCounts) {
-    if (line.empty()) {
-      if (emptyLineCounts)
-        y += baseFont.metrics.height();
-      x = 0;
-      return;
-    }
-    int ascent = 0;
-    int descent = 0;
-    for (const auto& p : line) {
-      ascent = std::max(ascent, p.ascent);
-      descent = std::max(descent, p.descent);
-    }
-    for (auto& p : line) {
-      p.frag.baseline = y + ascent;
-      p.frag.rect.moveTop(y + ascent - p.ascent);
-      layout->frags.push_back(std::move(p.frag));
-    }
-    maxWidth = std::max(maxWidth, x);
-    y += ascent + descent;
-    line.clear();
-    x = 0;
-  };
-
+  // Break opportunities are found over the whole text, so a word whose letters lie in two
+  // styled runs (a link starting late in a line) stays whole. Pictures stand in as object
+  // characters, hard breaks as line feeds.
+  QString all;
+  std::vector<int> owner;
   for (int t = 0; t < static_cast<int>(m_tokens.size()); ++t) {
     const TToken& token = m_tokens[t];
-    switch (token.kind) {
-      case TokenKind::LineBreak:
-        finishLine(true);
-        break;
-      case TokenKind::Paragraph:
-        if (!line.empty())
-          finishLine(false);
-        break;
-      case TokenKind::Image: {
-        const TImageInfo* info = manager->GetImageEx(token.text);
-        if (!info)
-          break;
-        if (wrapping && x > 0 && x + info->width > width)
-          finishLine(false);
-        line.push_back(
-            SPending{TLayout::TFrag{t, QString(), QRect(x, 0, info->width, info->height), 0, QStaticText()}, info->height, 0});
-        x += info->width;
-        break;
-      }
-      case TokenKind::Text: {
-        const TQtFont& f = impl.Font(*manager, token.font >= 0 ? token.font : defaultFont, token.style);
-        QString rest = QString::fromStdWString(token.text);
-        while (!rest.isEmpty()) {
-          int advance = f.metrics.horizontalAdvance(rest);
-          int room = width - x;
-          int take = rest.size();
-          if (wrapping && advance > room) {
-            // Longest prefix that fits; then prefer ending it after a blank.
-            int lo = 0;
-            int hi = rest.size();
-            while (lo < hi) {
-              int mid = (lo + hi + 1) / 2;
-              if (f.metrics.horizontalAdvance(rest.left(mid)) <= room)
-                lo = mid;
-              else
-                hi = mid - 1;
-            }
-            take = lo;
-            int blank = rest.lastIndexOf(QLatin1Char(' '), take - 1);
-            if (take > 0 && take < rest.size() && blank > 0)
-              take = blank + 1;
-            if (take == 0) {
-              if (x > 0) {
-                finishLine(false);
-                continue;
-              }
-              take = 1;
-            }
-            advance = f.metrics.horizontalAdvance(rest.left(take));
-          }
-          TLayout::TFrag frag{t, rest.left(take), QRect(x, 0, advance, f.metrics.height()), 0, QStaticText()};
-          frag.shaped.setText(frag.text);
-          frag.shaped.setTextFormat(Qt::PlainText);
-          frag.shaped.setPerformanceHint(QStaticText::AggressiveCaching);
-          line.push_back(SPending{std::move(frag), f.metrics.ascent(), f.metrics.descent()});
-          x += advance;
-          rest = rest.mid(take);
-          if (!rest.isEmpty())
-            finishLine(false);
-        }
-        break;
-      }
-    }
+    QString part = token.kind == TokenKind::Text    ? QString::fromStdWString(token.text)
+                   : token.kind == TokenKind::Image ? QString(QChar(0xFFFC))
+                                                    : QString(QLatin1Char('\n'));
+    all += part;
+    owner.insert(owner.end(), static_cast<size_t>(part.size()), t);
   }
-  finishLine(false);
-  layout->size = SIZE{maxWidth, y};
+
+  CLineBuilder builder(*this, *layout);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, all);
+  int start = 0;
+  for (int at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+    PlaceSegment(builder, all, owner, start, at);
+    start = at;
+  }
+  if (start < all.size())
+    PlaceSegment(builder, all, owner, start, all.size());
+  builder.FinishLine(false);
+  layout->size = builder.Size();
   m_layout = std::move(layout);
   return m_layout->size;
 }
@@ -334,7 +542,6 @@ void CMarkupText::Paint(CRenderContext& rc, POINT origin, DWORD textColor, DWORD
   if (!m_layout || !m_layout->manager)
     return;
   QPainter& painter = rc.Painter();
-  auto& impl = m_layout->manager->GetImpl();
   for (const auto& frag : m_layout->frags) {
     const TToken& token = m_tokens[frag.token];
     QRect r = frag.rect.translated(origin.x, origin.y);
@@ -345,11 +552,25 @@ void CMarkupText::Paint(CRenderContext& rc, POINT origin, DWORD textColor, DWORD
     DWORD color = token.color;
     if (!color)
       color = token.link < 0 ? textColor : (token.link == hoverLink ? linkHoverColor : linkColor);
-    const TQtFont& f = impl.Font(*m_layout->manager, token.font >= 0 ? token.font : m_layout->font, token.style);
-    painter.setFont(f.font);
     painter.setPen(QColor::fromRgba(color));
-    painter.drawStaticText(QPoint(r.left(), r.top()), frag.shaped);
+    QPointF at(r.left(), origin.y + frag.baseline - frag.shapeAscent);
+    for (const QGlyphRun& run : frag.runs)
+      painter.drawGlyphRun(at, run);
   }
+}
+
+std::vector<std::wstring> CMarkupText::GetLineTexts() const {
+  std::vector<std::wstring> lines;
+  if (!m_layout)
+    return lines;
+  int baseline = -1;
+  for (const auto& frag : m_layout->frags) {
+    if (lines.empty() || frag.baseline != baseline)
+      lines.emplace_back();
+    baseline = frag.baseline;
+    lines.back() += frag.text.toStdWString();
+  }
+  return lines;
 }
 
 int CMarkupText::HitTestLink(POINT pt) const {

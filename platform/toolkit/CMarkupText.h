@@ -11,6 +11,7 @@
 
 class CPaintManagerUI;
 class CRenderContext;
+class QString;
 
 class CMarkupText {
 public:
@@ -31,16 +32,27 @@ public:
   CMarkupText& operator=(const CMarkupText&) = delete;
 
   void SetText(const std::wstring& markup);
+  // Text taken as it is, without tags or entities; "\n" breaks the line. Plain labels use
+  // it, so they measure, wrap and draw exactly as markup does.
+  void SetPlainText(const std::wstring& text);
+  // One-line layouts that do not fit their width end in "…" (wrapped ones never overflow).
+  void SetEndEllipsis(bool on);
+  bool IsEndEllipsis() const { return m_bEndEllipsis; }
   const std::wstring& GetText() const { return m_text; }
   const std::vector<TToken>& GetTokens() const { return m_tokens; }
   const std::vector<std::wstring>& GetLinks() const { return m_links; }
 
   // Lays the text out at `width` (0 or less: one line per break, no wrapping) and returns
-  // its size. The result is kept until the text, width, font or manager change.
+  // its size. Lines break at word boundaries, across styled runs, and inside a word only
+  // when the word alone is wider than the line; CJK text breaks between characters. Each
+  // line is as tall as its shaped glyphs, fallback fonts included. The result is kept until
+  // the text, width, font or manager change.
   SIZE Layout(CPaintManagerUI* manager, int width, int defaultFont, bool wrap = true);
   // Paints the last layout with its top-left corner at `origin`.
   void Paint(CRenderContext& rc, POINT origin, DWORD textColor, DWORD linkColor, DWORD linkHoverColor,
              int hoverLink) const;
+  // The text of each line of the last layout, pictures left out.
+  std::vector<std::wstring> GetLineTexts() const;
   // Link under a point relative to the layout's top-left corner, or -1.
   int HitTestLink(POINT pt) const;
 
@@ -48,10 +60,15 @@ public:
 
 private:
   void Parse();
+  class CLineBuilder;
+  // Places the text between two break opportunities, which may span several tokens.
+  void PlaceSegment(CLineBuilder& builder, const QString& all, const std::vector<int>& owner, int from,
+                    int to) const;
 
   struct TLayout;
   std::wstring m_text;
   std::vector<TToken> m_tokens;
   std::vector<std::wstring> m_links;
   std::unique_ptr<TLayout> m_layout;
+  bool m_bEndEllipsis = false;
 };

@@ -5,6 +5,11 @@
 //     <MenuElement separator="true"/>
 //     <MenuElement text="More"> <MenuElement text="About" command="7"/> </MenuElement>
 //   </Menu>
+// Its look comes from the skin: colours and pictures as attributes of <Menu> (or of the
+// owner skin's <Default name="Menu" value="..."/>, which <Menu> overrides): bkcolor,
+// textcolor, hotbkcolor, hottextcolor, disabledtextcolor, bordercolor, separatorcolor,
+// bkimage (stretched over the menu), hotimage (behind the item under the pointer); an item
+// may carry an icon="picture". Without them the menu keeps the platform's look.
 // Picking an item posts WM_MENU_COMMAND (1130) with the item's command number in wParam
 // to the owner window. The menu deletes itself when it closes.
 #include "UIDefs.h"

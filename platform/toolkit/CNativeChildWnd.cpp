@@ -73,5 +73,10 @@ void CNativeChildWnd::SetBkColor(DWORD argb) {
   QPalette palette = m_impl->widget->palette();
   palette.setColor(QPalette::Window, QColor::fromRgba(argb));
   m_impl->widget->setPalette(palette);
+  // With a colour the area shows it until the renderer's first frame, instead of whatever
+  // the window held before; Qt fills it only on exposure, which the next frame covers again.
+  m_impl->widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  m_impl->widget->setAttribute(Qt::WA_NoSystemBackground, false);
   m_impl->widget->setAutoFillBackground(true);
+  m_impl->widget->update();
 }

@@ -57,6 +57,10 @@ void COptionUI::SetAttribute(const std::wstring& name, const std::wstring& value
     m_selectedHotImage = ToImageSpec(value);
   else if (name == L"selectedtextcolor")
     m_dwSelectedTextColor = ToColor(value);
+  else if (name == L"selectedbkcolor")
+    m_dwSelectedBkColor = ToColor(value);
+  else if (name == L"selectedhotbkcolor")
+    m_dwSelectedHotBkColor = ToColor(value);
   else
     CButtonUI::SetAttribute(name, value);
 }
@@ -73,6 +77,21 @@ DWORD COptionUI::CurrentTextColor() const {
   if (m_bSelected && m_dwSelectedTextColor && IsEnabled())
     return m_dwSelectedTextColor;
   return CButtonUI::CurrentTextColor();
+}
+
+void COptionUI::SetSelectedBkColor(DWORD argb) {
+  m_dwSelectedBkColor = argb;
+  Invalidate();
+}
+
+DWORD COptionUI::CurrentBkColor() const {
+  if (m_bSelected && IsEnabled()) {
+    if ((m_uButtonState & UISTATE_HOT) && m_dwSelectedHotBkColor)
+      return m_dwSelectedHotBkColor;
+    if (m_dwSelectedBkColor)
+      return m_dwSelectedBkColor;
+  }
+  return CButtonUI::CurrentBkColor();
 }
 
 const TImageSpec* COptionUI::StateImage() const {

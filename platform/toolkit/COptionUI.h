@@ -15,6 +15,9 @@ public:
   void SetGroup(const std::wstring& group) { m_sGroup = group; }
   void SetSelectedImage(const std::wstring& spec) { SetImage(m_selectedImage, spec); }
   void SetSelectedTextColor(DWORD argb) { m_dwSelectedTextColor = argb; }
+  // Background of the selected state (and of selected and hot), for options without pictures.
+  void SetSelectedBkColor(DWORD argb);
+  DWORD GetSelectedBkColor() const { return m_dwSelectedBkColor; }
 
   bool Activate() override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
@@ -22,12 +25,15 @@ public:
 
 protected:
   DWORD CurrentTextColor() const override;
+  DWORD CurrentBkColor() const override;
   const TImageSpec* StateImage() const override;
 
   bool m_bSelected = false;
   bool m_bInitSelected = false;
   std::wstring m_sGroup;
   DWORD m_dwSelectedTextColor = 0;
+  DWORD m_dwSelectedBkColor = 0;
+  DWORD m_dwSelectedHotBkColor = 0;
   TImageSpec m_selectedImage;
   TImageSpec m_selectedHotImage;
 };

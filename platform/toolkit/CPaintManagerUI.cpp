@@ -9,12 +9,15 @@
 #include "WinApi.h"
 #include "WinMessages.h"
 #include "detail/DecodePicture.h"
+#include "detail/LoadFontAliases.h"
 #include "detail/PaintManagerImpl.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QScreen>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <mutex>
@@ -24,6 +27,7 @@ namespace {
 constexpr QEvent::Type kNotifyEvent = static_cast<QEvent::Type>(QEvent::User + 101);
 
 std::mutex g_resourceMutex;
+bool g_openGL = false;
 std::wstring g_resourcePath;
 
 bool Contains(const RECT& rc, POINT pt) { return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom; }
@@ -88,21 +92,34 @@ const TQtFont& CPaintManagerUI::Impl::Font(const CPaintManagerUI& pm, int index,
   return *slot;
 }
 
+TFileStamp TFileStamp::Of(const std::wstring& path) {
+  struct stat st {};
+  if (::stat(WideToUtf8(path).c_str(), &st) != 0)
+    return TFileStamp{};
+  return TFileStamp{true, static_cast<long long>(st.st_size),
+                    static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
 const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
   if (name.empty())
     return nullptr;
   auto it = images.find(name);
   if (it != images.end())
     return &it->second;
-  if (failedImages.count(name))
-    return nullptr;
   std::wstring path = CPaintManagerUI::ResolvePath(name);
+  TFileStamp stamp = TFileStamp::Of(path);
+  auto failed = failedImages.find(name);
+  if (failed != failedImages.end()) {
+    if (failed->second == stamp)
+      return nullptr;
+    failedImages.erase(failed);
+  }
   QImage image = DecodePictureFile(QString::fromStdWString(path));
   std::string packed;
   if (image.isNull() && CResourceStore::ReadFromArchive(name, packed))
     image = DecodePictureBytes(packed);
   if (image.isNull()) {
-    failedImages.insert(name);
+    failedImages[name] = stamp;
     UILog(2, "CPaintManagerUI::GetImageEx", "load failed: %s", WideToUtf8(path).c_str());
     return nullptr;
   }
@@ -113,13 +130,21 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
 // ---- application and resources --------------------------------------------------------
 
 void CPaintManagerUI::EnsureApplication() {
+  LoadFontAliases();
   if (QCoreApplication::instance())
     return;
+  // No control draws with OpenGL, and on X11 Qt's GLX integration alone loads the GL
+  // driver stack (some 44 MB of LLVM with Mesa's software renderer). A setting from the
+  // environment still wins.
+  if (!g_openGL && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
   static int argc = 1;
   static char name[] = "lumora";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the process, like the application of a program
 }
+
+void CPaintManagerUI::SetOpenGLEnabled(bool enabled) { g_openGL = enabled; }
 
 int CPaintManagerUI::MessageLoop() {
   EnsureApplication();
@@ -483,19 +508,23 @@ bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
-bool CPaintManagerUI::InCaption(POINT pt, CControlUI* hit) const {
-  if (m_rcCaption.bottom <= m_rcCaption.top)
-    return false;
-  RECT caption{m_rcCaption.left, m_rcCaption.top, m_szClient.cx - m_rcCaption.right, m_rcCaption.bottom};
-  if (!Contains(caption, pt))
-    return false;
-  if (!hit)
+bool CPaintManagerUI::IsPassive(const CControlUI* hit) {
+  if (!hit || !hit->IsEnabled())
     return true;
   static const wchar_t* kPassive[] = {L"Control", L"Container", L"VerticalLayout", L"HorizontalLayout",
                                       L"TileLayout", L"TabLayout", L"Label", L"Text", L"Progress"};
   std::wstring cls = hit->GetClass();
   return std::any_of(std::begin(kPassive), std::end(kPassive), [&](const wchar_t* c) { return cls == c; });
 }
+
+bool CPaintManagerUI::InCaption(POINT pt, CControlUI* hit) const {
+  if (m_rcCaption.bottom <= m_rcCaption.top)
+    return false;
+  RECT caption{m_rcCaption.left, m_rcCaption.top, m_szClient.cx - m_rcCaption.right, m_rcCaption.bottom};
+  return Contains(caption, pt) && IsPassive(hit);
+}
+
+bool CPaintManagerUI::IsPassivePoint(POINT pt) const { return IsPassive(FindControl(pt)); }
 
 bool CPaintManagerUI::IsCaptionPoint(POINT pt) const { return InCaption(pt, FindControl(pt)); }
 
@@ -563,6 +592,29 @@ bool CPaintManagerUI::IsImageFailed(const std::wstring& name) const { return m_i
 void CPaintManagerUI::RemoveImage(const std::wstring& name) {
   m_impl->images.erase(name);
   m_impl->failedImages.erase(name);
+}
+
+int CPaintManagerUI::DropLargeImages(std::size_t minBytes) {
+  int dropped = 0;
+  auto& images = m_impl->images;
+  for (auto it = images.begin(); it != images.end();) {
+    if (static_cast<std::size_t>(it->second.image.sizeInBytes()) >= minBytes) {
+      it = images.erase(it);
+      ++dropped;
+    } else {
+      ++it;
+    }
+  }
+  if (dropped)
+    Invalidate(RECT{0, 0, m_szClient.cx, m_szClient.cy});
+  return dropped;
+}
+
+std::size_t CPaintManagerUI::GetImageCacheBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& entry : m_impl->images)
+    bytes += static_cast<std::size_t>(entry.second.image.sizeInBytes());
+  return bytes;
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes) {

@@ -4,6 +4,7 @@
 // attributes. It works without a window too (layout and measuring in tests).
 #include "UIDefs.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ public:
 
   // Creates the Qt application object when the process has none (tests, tools).
   static void EnsureApplication();
+  // Whether the windows may use OpenGL; off by default, which keeps the GL stack out of
+  // the process on X11. Takes effect only before the application object exists.
+  static void SetOpenGLEnabled(bool enabled);
   // Runs the GUI thread's loop until PostQuitMessage; returns its exit code.
   static int MessageLoop();
   // Releases the cached resources of every window's manager that is left.
@@ -108,10 +112,15 @@ public:
   int GetDefaultFont() const { return m_nDefaultFont; }
   void SetDefaultFont(int index) { m_nDefaultFont = index; }
 
-  // Picture cache: loads on first use; null (with one log line) when it does not load.
+  // Picture cache: loads on first use; null (with one log line) when it does not load. A
+  // failed picture is tried again once its file appears or changes.
   const TImageInfo* GetImageEx(const std::wstring& name);
   bool IsImageFailed(const std::wstring& name) const;
   void RemoveImage(const std::wstring& name);
+  // Forgets decoded pictures of at least `minBytes` (they load again on next use) and
+  // returns how many went; for large pictures a window no longer shows.
+  int DropLargeImages(std::size_t minBytes);
+  std::size_t GetImageCacheBytes() const;
 
   void AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes);
   std::wstring GetDefaultAttributeList(const std::wstring& controlClass) const;
@@ -152,6 +161,9 @@ public:
   POINT GetMousePos() const { return m_ptMouse; }
   // A point in the caption area that no active control covers: dragging there moves the window.
   bool IsCaptionPoint(POINT pt) const;
+  // No enabled control that acts on presses lies under the point (only layouts, labels,
+  // texts and the like): the window's size box may take it.
+  bool IsPassivePoint(POINT pt) const;
 
   // For the toolkit's Qt side only (render context, markup): opaque per-window caches.
   struct Impl;
@@ -169,6 +181,7 @@ private:
   void DispatchEvent(CControlUI* control, int type, POINT pt, unsigned keyState, WPARAM wParam = 0,
                      LPARAM lParam = 0, wchar_t key = 0);
   bool InCaption(POINT pt, CControlUI* hit) const;
+  static bool IsPassive(const CControlUI* hit);
 
   std::unique_ptr<Impl> m_impl;
   CWindowWnd* m_pWindow = nullptr;

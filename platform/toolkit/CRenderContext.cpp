@@ -24,15 +24,6 @@ QRectF InsideFrame(const RECT& rc, int width) {
                 std::max<qreal>(0, rc.bottom - rc.top - width));
 }
 
-int QtAlignment(unsigned style) {
-  int flags = 0;
-  flags |= (style & DT_CENTER) ? Qt::AlignHCenter : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-  flags |= (style & DT_VCENTER) ? Qt::AlignVCenter : (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
-  if ((style & DT_WORDBREAK) && !(style & DT_SINGLELINE))
-    flags |= Qt::TextWrapAnywhere;
-  return flags;
-}
-
 }  // namespace
 
 CRenderContext::CRenderContext(QPainter& painter, CPaintManagerUI* manager) : m_painter(painter), m_pManager(manager) {
@@ -187,38 +178,45 @@ bool CRenderContext::DrawImage(const std::wstring& name, const RECT& dest, const
 void CRenderContext::DrawText(const std::wstring& text, const RECT& rc, DWORD argb, int font, unsigned style) {
   if (text.empty() || !m_pManager)
     return;
-  const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, font, 0);
-  QRect box = ToQRect(rc);
-  QString s = QString::fromStdWString(text);
-  if (style & DT_END_ELLIPSIS)
-    s = f.metrics.elidedText(s, Qt::ElideRight, box.width());
-  m_painter.setFont(f.font);
-  m_painter.setPen(QColor::fromRgba(argb));
-  m_painter.drawText(box, QtAlignment(style), s);
+  // The markup layout with plain text: the same word wrap, ellipsis and line heights as labels.
+  CMarkupText layout;
+  layout.SetPlainText(text);
+  layout.SetEndEllipsis((style & DT_END_ELLIPSIS) != 0);
+  bool wrap = (style & DT_WORDBREAK) && !(style & DT_SINGLELINE);
+  SIZE size = layout.Layout(m_pManager, static_cast<int>(rc.right - rc.left), font, wrap);
+  layout.Paint(*this, AlignIn(rc, size, style), argb, argb, argb, -1);
   ApplyPen();
 }
 
 SIZE CRenderContext::MeasureText(const std::wstring& text, int font, int width, unsigned style) {
   if (!m_pManager)
     return SIZE{};
-  const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, font, 0);
-  QRect bound = f.metrics.boundingRect(QRect(0, 0, width > 0 ? width : 100000, 100000), QtAlignment(style),
-                                       QString::fromStdWString(text));
-  return SIZE{bound.width(), bound.height()};
+  CMarkupText layout;
+  layout.SetPlainText(text);
+  return layout.Layout(m_pManager, width, font, (style & DT_WORDBREAK) && !(style & DT_SINGLELINE));
 }
 
 void CRenderContext::DrawMarkup(const std::wstring& markup, const RECT& rc, DWORD argb, int font, unsigned style) {
   CMarkupText text;
   text.SetText(markup);
+  text.SetEndEllipsis((style & DT_END_ELLIPSIS) != 0);
   SIZE size = text.Layout(m_pManager, static_cast<int>(rc.right - rc.left), font, !(style & DT_SINGLELINE));
-  long top = rc.top;
-  if (style & DT_VCENTER)
-    top += (rc.bottom - rc.top - size.cy) / 2;
-  else if (style & DT_BOTTOM)
-    top = rc.bottom - size.cy;
-  text.Paint(*this, POINT{rc.left, top}, argb, m_pManager ? m_pManager->GetDefaultLinkColor() : argb,
+  text.Paint(*this, AlignIn(rc, size, style), argb, m_pManager ? m_pManager->GetDefaultLinkColor() : argb,
              m_pManager ? m_pManager->GetDefaultLinkHoverColor() : argb, -1);
   ApplyPen();
+}
+
+POINT CRenderContext::AlignIn(const RECT& rc, SIZE size, unsigned style) {
+  POINT origin{rc.left, rc.top};
+  if (style & DT_VCENTER)
+    origin.y += (rc.bottom - rc.top - size.cy) / 2;
+  else if (style & DT_BOTTOM)
+    origin.y = rc.bottom - size.cy;
+  if (style & DT_CENTER)
+    origin.x += (rc.right - rc.left - size.cx) / 2;
+  else if (style & DT_RIGHT)
+    origin.x = rc.right - size.cx;
+  return origin;
 }
 
 void CRenderContext::DrawTextPath(const std::wstring& text, const RECT& rc, const std::wstring& family, int pixelSize,

@@ -40,7 +40,8 @@ public:
   // Picture from the window's cache, stretched to `dest`; `source` picks a part. False
   // when the picture does not load (nothing is drawn).
   bool DrawImage(const std::wstring& name, const RECT& dest, const RECT* source = nullptr);
-  // Plain text with a font of the window's table (-1: default) and DT_* style flags.
+  // Plain text with a font of the window's table (-1: default) and DT_* style flags; it wraps
+  // (DT_WORDBREAK without DT_SINGLELINE) and measures like the markup.
   void DrawText(const std::wstring& text, const RECT& rc, DWORD argb, int font, unsigned style);
   SIZE MeasureText(const std::wstring& text, int font, int width, unsigned style);
   // Markup text (labels' showhtml) laid out at the rectangle's width.
@@ -50,6 +51,9 @@ public:
                     DWORD penArgb, DWORD fillArgb, unsigned style);
   // One-line size of a text in a font family (a missing family falls back to the default).
   static SIZE MeasureTextPath(const std::wstring& text, const std::wstring& family, int pixelSize);
+
+  // Where a block of `size` goes inside `rc` under the DT_* alignment flags.
+  static POINT AlignIn(const RECT& rc, SIZE size, unsigned style);
 
   void PushClip(const RECT& rc);
   void PopClip();

@@ -14,3 +14,7 @@ SIZE CVerticalLayoutUI::LayoutItems(const RECT& rc) {
   }
   return CLinearLayout::Layout(flow, rc, m_iChildPadding, GetScrollPos(), true);
 }
+
+long CVerticalLayoutUI::ContentHeight(long width) {
+  return CLinearLayout::ContentHeight(FlowItems(), width, m_iChildPadding, true);
+}

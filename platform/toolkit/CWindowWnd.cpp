@@ -8,6 +8,7 @@
 #include "WinMessages.h"
 #include "detail/CHostWidget.h"
 #include "detail/CPostReceiver.h"
+#include "detail/X11Compositor.h"
 
 #include <QEventLoop>
 #include <QIcon>
@@ -124,6 +125,15 @@ HWND CWindowWnd::FindWindow(const std::wstring& className, const std::wstring& c
 }
 
 HWND CWindowWnd::GetHWND() const { return m_impl->hwnd; }
+
+bool CWindowWnd::IsTranslucencySupported() {
+  CPaintManagerUI::EnsureApplication();
+  QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("xcb"))
+    return IsX11CompositorRunning();
+  // The offscreen platform keeps the alpha channel in its backing store.
+  return platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("offscreen");
+}
 
 void* CWindowWnd::GetNativeWidget() const { return m_impl->widget.data(); }
 

@@ -75,6 +75,10 @@ public:
   // Mouse cursor over the window.
   enum class Cursor { Arrow, Hand, IBeam, SizeWE, SizeNS, SizeNWSE, SizeNESW, Wait };
   void SetCursor(Cursor cursor);
+  // Whether the screen composes translucent windows (WS_EX_LAYERED) over what lies below.
+  // Without it such a window is an opaque black rectangle, so overlays stay off. On X11 this
+  // asks whether a compositing manager runs; Wayland always composes.
+  static bool IsTranslucencySupported();
   // Toolkit internals (tests, menus, native children): the window's QWidget.
   void* GetNativeWidget() const;
 

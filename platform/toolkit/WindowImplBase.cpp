@@ -68,7 +68,8 @@ bool WindowImplBase::BeginSystemDrag(POINT pt) {
   if (!window)
     return false;
   // Frameless windows move by their caption and resize by their size box, as native ones do.
-  unsigned edges = IsMaximized() ? 0 : SizeBoxEdges(pt, m_pm.GetClientSize(), m_pm.GetSizeBox());
+  // Controls under the size box (a scroll bar at the right edge) take their presses first.
+  unsigned edges = IsMaximized() || !m_pm.IsPassivePoint(pt) ? 0 : SizeBoxEdges(pt, m_pm.GetClientSize(), m_pm.GetSizeBox());
   if (edges) {
     Qt::Edges qtEdges;
     if (edges & 1)
@@ -89,7 +90,7 @@ bool WindowImplBase::BeginSystemDrag(POINT pt) {
 }
 
 void WindowImplBase::ShowSizeCursor(POINT pt) {
-  if (IsMaximized())
+  if (IsMaximized() || !m_pm.IsPassivePoint(pt))
     return;
   switch (SizeBoxEdges(pt, m_pm.GetClientSize(), m_pm.GetSizeBox())) {
     case 1:

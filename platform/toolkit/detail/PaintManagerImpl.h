@@ -10,7 +10,6 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 // Font style bits layered over a font of the table (markup <b>, <u>).
 constexpr unsigned kFontBold = 1;
@@ -43,6 +42,16 @@ private:
   CPaintManagerUI& m_owner;
 };
 
+// What a failed picture file looked like when it failed: a retry is worth it only once
+// the file has appeared or changed (a thumbnail assigned before its download finished).
+struct TFileStamp {
+  bool exists = false;
+  long long size = 0;
+  long long modified = 0;  // nanoseconds
+  bool operator==(const TFileStamp& o) const { return exists == o.exists && size == o.size && modified == o.modified; }
+  static TFileStamp Of(const std::wstring& path);
+};
+
 struct TCachedImage {
   QImage image;
   TImageInfo info;
@@ -56,6 +65,6 @@ struct CPaintManagerUI::Impl {
 
   CManagerObject object;
   std::unordered_map<std::wstring, TCachedImage> images;
-  std::unordered_set<std::wstring> failedImages;
+  std::unordered_map<std::wstring, TFileStamp> failedImages;
   std::map<int, std::unique_ptr<TQtFont>> fonts;  // key: (index + 1) * 8 + style
 };

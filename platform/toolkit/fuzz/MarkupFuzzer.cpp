@@ -23,11 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager->SetFont(1, TFontInfo{L"DejaVu Sans", 20, true});
     return manager;
   }();
+  std::wstring input = Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));
   CMarkupText text;
-  text.SetText(Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size)));
+  text.SetText(input);
   for (int width : {0, 1, 37, 400}) {
     SIZE s = text.Layout(pm, width, 0);
     text.HitTestLink(POINT{s.cx / 2, s.cy / 2});
   }
+  // The same input as plain text, cut to one line with an ellipsis.
+  CMarkupText plain;
+  plain.SetPlainText(input);
+  plain.SetEndEllipsis(true);
+  for (int width : {1, 37, 400})
+    plain.Layout(pm, width, 0, false);
   return 0;
 }

@@ -1,12 +1,14 @@
 // Loading skins: every class, fonts, defaults, includes, custom classes and bad input.
 #include "CButtonUI.h"
 #include "CDialogBuilder.h"
+#include "CEditUI.h"
 #include "CListUI.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
 #include "CResourceStore.h"
 #include "CTabLayoutUI.h"
 #include "CTileLayoutUI.h"
+#include "CVerticalLayoutUI.h"
 #include "TextConv.h"
 #include "ToolkitTestEnv.h"
 
@@ -204,4 +206,31 @@ TEST_F(BuilderTest, SkinsAndPicturesFallBackToThePackedArchive) {
   ASSERT_NE(loose, nullptr);
   EXPECT_EQ(loose->GetName(), L"loose");
   CResourceStore::SetArchive(L"");
+}
+
+TEST_F(BuilderTest, AttributeOrderDoesNotMatter) {
+  using Attrs = std::vector<std::pair<std::wstring, std::wstring>>;
+  auto both = [](const Attrs& attrs, const std::function<CControlUI*()>& make,
+                 const std::function<void(CControlUI*)>& check) {
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(reversed ? "reversed" : "as written");
+      std::unique_ptr<CControlUI> c(make());
+      Attrs order = attrs;
+      if (reversed)
+        std::reverse(order.begin(), order.end());
+      for (const auto& [name, value] : order)
+        c->SetAttribute(name, value);
+      check(c.get());
+    }
+  };
+  both({{L"vscrollbarstyle", L"width=\"20\" linesize=\"7\""}, {L"vscrollbar", L"true"}},
+       [] { return new CVerticalLayoutUI; },
+       [](CControlUI* c) {
+         CScrollBarUI* bar = static_cast<CContainerUI*>(c)->GetVerticalScrollBar();
+         ASSERT_NE(bar, nullptr);
+         EXPECT_EQ(bar->GetThickness(), 20);
+         EXPECT_EQ(bar->GetLineSize(), 7);
+       });
+  both({{L"text", L"abcdef"}, {L"maxchar", L"3"}}, [] { return new CEditUI; },
+       [](CControlUI* c) { EXPECT_EQ(c->GetText(), L"abc"); });
 }

@@ -1,5 +1,6 @@
 // Layout arithmetic of the containers, without a window.
 #include "CHorizontalLayoutUI.h"
+#include "CPaintManagerUI.h"
 #include "CTabLayoutUI.h"
 #include "CTileLayoutUI.h"
 #include "CVerticalLayoutUI.h"
@@ -161,6 +162,51 @@ TEST(LayoutTest, ChangeDeepInsideIsLaidOutAlthoughOuterRectanglesStayTheSame) {
   first->SetFixedHeight(25);
   root.SetPos(Rc(0, 0, 100, 100));
   EXPECT_EQ(second->GetPos().top, 25);
+}
+
+// A layout asked for while the layout runs: a size handler that sets its own height, and
+// a container that places a floating child from SetPos. One manager pass must settle both.
+class CDotHostUI : public CVerticalLayoutUI {
+public:
+  CDotHostUI() {
+    m_dot = new CControlUI;
+    m_dot->SetFloat(true);
+    Add(m_dot);
+  }
+  void SetPos(RECT rc, bool needInvalidate = true) override {
+    CVerticalLayoutUI::SetPos(rc, needInvalidate);
+    long cx = (rc.right - rc.left) / 2;
+    m_dot->SetFloatPos(Rc(cx - 3, 10, cx + 3, 16));
+  }
+  CControlUI* m_dot;
+};
+
+TEST(LayoutTest, LayoutRequestedDuringLayoutSettlesInOnePass) {
+  CPaintManagerUI pm;
+  auto* root = new CVerticalLayoutUI;
+  auto* half = new CControlUI;  // wants to be half as tall as it is wide
+  half->OnSize += [](CControlUI& c) {
+    c.SetFixedHeight(c.GetWidth() / 2);
+    return true;
+  };
+  auto* host = new CDotHostUI;
+  CControlUI* below = Fixed(0, 10);
+  root->Add(half);
+  root->Add(host);
+  root->Add(below);
+  pm.AttachDialog(root);
+  pm.SetClientSize(SIZE{200, 300});
+  pm.UpdateLayout();
+
+  EXPECT_EQ(half->GetPos(), Rc(0, 0, 200, 100));
+  EXPECT_EQ(host->m_dot->GetPos(), Rc(97, 110, 103, 116));
+  EXPECT_EQ(below->GetPos(), Rc(0, 290, 200, 300));
+
+  pm.SetClientSize(SIZE{100, 300});
+  pm.UpdateLayout();
+  EXPECT_EQ(half->GetPos(), Rc(0, 0, 100, 50));
+  EXPECT_EQ(host->m_dot->GetPos(), Rc(47, 60, 53, 66));
+  EXPECT_FALSE(pm.IsUpdateNeeded());
 }
 
 TEST(LayoutTest, TabLayoutShowsOnlyTheSelectedPageOverTheWholeInside) {

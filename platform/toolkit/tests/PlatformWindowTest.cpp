@@ -13,7 +13,9 @@
 
 #include "TempDataDir.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -89,6 +91,30 @@ TEST_F(PlatformWindowTest, MenuFromXmlPostsTheCommandToItsOwner) {
   EXPECT_EQ(log.Count("NoMenu.xml"), 1);
 }
 
+TEST_F(PlatformWindowTest, MenuTakesItsColoursFromTheSkin) {
+  testsupport::WriteFile(m_dir.Root() / "DarkMenu.xml",
+                         "<Menu hotbkcolor=\"#FF00A000\" textcolor=\"#FFFFFFFF\">"
+                         "<MenuElement text=\"First\" command=\"1\"/><MenuElement text=\"Second\" command=\"2\"/></Menu>");
+  CPaintManagerUI::SetResourcePath(m_dir.Root().wstring());
+  // The owner skin's defaults colour the menu; the menu's own attributes come on top.
+  m_owner.pm.AddDefaultAttributeList(L"Menu", L"bkcolor=\"#FF202830\" hotbkcolor=\"#FFFF0000\"");
+  CMenuWnd* menu = CMenuWnd::Show(m_owner.GetHWND(), L"DarkMenu.xml", POINT{50, 50});
+  ASSERT_NE(menu, nullptr);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return popup->isVisible(); }));
+  QImage shot = popup->grab().toImage();
+  EXPECT_EQ(shot.pixel(2, shot.height() - 2), 0xFF202830u) << "background from the defaults";
+  // Hovering the first item paints it in the menu's own hot colour.
+  auto* qmenu = qobject_cast<QMenu*>(popup);
+  ASSERT_NE(qmenu, nullptr);
+  qmenu->setActiveAction(qmenu->actions().front());
+  shot = popup->grab().toImage();
+  QRect first = qmenu->actionGeometry(qmenu->actions().front());
+  EXPECT_EQ(shot.pixel(first.left() + 3, first.center().y()), 0xFF00A000u);
+  menu->Close();
+}
+
 TEST_F(PlatformWindowTest, TrayIconPostsLeftAndRightClicks) {
   QImage icon(16, 16, QImage::Format_ARGB32);
   icon.fill(Qt::green);
@@ -116,6 +142,18 @@ TEST_F(PlatformWindowTest, NativeChildWindowHasAnIdAndFollowsItsRectangle) {
   m_owner.ShowWindow(true);
   child.Show(true);
   EXPECT_TRUE(child.IsVisible());
+}
+
+TEST_F(PlatformWindowTest, NativeChildWindowShowsItsBackgroundColourBeforeTheFirstFrame) {
+  m_owner.paint = [](CRenderContext& rc) { rc.FillRect(RECT{0, 0, 400, 300}, 0xFFFFFFFF); };
+  CNativeChildWnd child;
+  ASSERT_TRUE(child.Create(m_owner.GetHWND(), RECT{10, 20, 170, 140}));
+  child.SetBkColor(0xFF102030);
+  m_owner.ShowWindow(true);
+  child.Show(true);
+  QImage shot = static_cast<QWidget*>(m_owner.GetNativeWidget())->grab().toImage();
+  EXPECT_EQ(shot.pixel(90, 80), 0xFF102030u);
+  EXPECT_EQ(shot.pixel(5, 5), 0xFFFFFFFFu);
 }
 
 TEST_F(PlatformWindowTest, DeactivationNamesTheWindowBeingActivated) {

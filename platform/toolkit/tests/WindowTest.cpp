@@ -1,5 +1,6 @@
 // Real windows on the offscreen platform: input through Qt, notifications, events, timers,
 // posted messages, filters, modal runs, closing and self-deletion.
+#include "CButtonUI.h"
 #include "CComboUI.h"
 #include "CEditUI.h"
 #include "CListContainerElementUI.h"
@@ -557,6 +558,91 @@ TEST_F(WindowTest, SelectionIsPaintedInTheSkinColour) {
   EXPECT_EQ(PixelAt(m_wnd, rich, inRich), qRgb(0, 255, 0));
 }
 
+// Columns of the edit's box that hold a dark line the height of the caret.
+std::vector<int> CaretColumns(CTestWnd& wnd, CEditUI* edit) {
+  testsupport::TempDataDir dir;
+  std::string path = (dir.Root() / "edit.png").string();
+  std::vector<int> columns;
+  if (!uitest::SaveWindowPng(wnd, path))
+    return columns;
+  QImage shot(QString::fromStdString(path));
+  const RECT& rc = edit->GetPos();
+  for (long x = rc.left + 2; x < rc.right - 2; ++x) {
+    int dark = 0;
+    for (long y = rc.top + 2; y < rc.bottom - 2; ++y)
+      dark += qGray(shot.pixel(static_cast<int>(x), static_cast<int>(y))) < 100;
+    if (dark >= 12)
+      columns.push_back(static_cast<int>(x - rc.left));
+  }
+  return columns;
+}
+
+TEST_F(WindowTest, EditScrollsSidewaysToKeepTheCaretAndTheEndOfTheTextInView) {
+  auto* edit = Find<CEditUI>(L"edtInput");
+  edit->SetMaxChar(0);
+  uitest::Click(edit);
+  ASSERT_TRUE(edit->IsFocused());
+  // Dashes and dots have no tall strokes, so the only full-height column is the caret.
+  std::wstring text = L"-";
+  for (int i = 0; i < 100; ++i)
+    text += L"-.";
+  uitest::TypeText(m_wnd, text);
+  ASSERT_EQ(edit->GetText(), text);
+  std::vector<int> columns = CaretColumns(m_wnd, edit);
+  ASSERT_EQ(columns.size(), 1u) << "the caret after the last character is in view";
+  EXPECT_GT(columns[0], edit->GetWidth() - 12) << "the end of the text sits at the right edge";
+
+  uitest::PressKey(m_wnd, VK_HOME);
+  columns = CaretColumns(m_wnd, edit);
+  ASSERT_EQ(columns.size(), 1u);
+  EXPECT_LT(columns[0], 8) << "Home scrolls back to the start";
+  uitest::ClickAt(edit, POINT{edit->GetWidth() - 6, edit->GetHeight() / 2});
+  EXPECT_GT(edit->GetCaret(), 20) << "a click maps through the scroll position";
+  EXPECT_LT(edit->GetCaret(), static_cast<int>(text.size()) - 20);
+}
+
+TEST_F(WindowTest, StateBackgroundsAndPromptTextWithoutPictures) {
+  auto* button = Find<CButtonUI>(L"btnMin");
+  button->SetAttribute(L"bkcolor", L"#FF404040");
+  button->SetAttribute(L"hotbkcolor", L"#FF00C000");
+  button->SetAttribute(L"pushedbkcolor", L"#FF0000C0");
+  auto* option = Find<COptionUI>(L"optB");
+  option->SetAttribute(L"bkcolor", L"#FF404040");
+  option->SetAttribute(L"selectedbkcolor", L"#FFC00000");
+  const POINT corner{2, 2};
+  EXPECT_EQ(PixelAt(m_wnd, button, corner), qRgb(0x40, 0x40, 0x40));
+  uitest::MouseMove(m_wnd, uitest::CenterOf(button));
+  EXPECT_EQ(PixelAt(m_wnd, button, corner), qRgb(0, 0xC0, 0)) << "hot";
+  uitest::MouseDown(m_wnd, uitest::CenterOf(button));
+  EXPECT_EQ(PixelAt(m_wnd, button, corner), qRgb(0, 0, 0xC0)) << "pushed";
+  uitest::MouseUp(m_wnd, uitest::CenterOf(button));
+  EXPECT_EQ(PixelAt(m_wnd, option, corner), qRgb(0x40, 0x40, 0x40));
+  uitest::Click(option);
+  EXPECT_EQ(PixelAt(m_wnd, option, corner), qRgb(0xC0, 0, 0)) << "selected";
+
+  auto* edit = Find<CEditUI>(L"edtInput");
+  edit->SetAttribute(L"prompttext", L"Type here");
+  edit->SetAttribute(L"prompttextcolor", L"#FFFF0000");
+  auto redPixels = [&] {
+    testsupport::TempDataDir dir;
+    std::string path = (dir.Root() / "prompt.png").string();
+    uitest::SaveWindowPng(m_wnd, path);
+    QImage shot(QString::fromStdString(path));
+    const RECT& rc = edit->GetPos();
+    int red = 0;
+    for (long y = rc.top; y < rc.bottom; ++y)
+      for (long x = rc.left; x < rc.right; ++x) {
+        QRgb p = shot.pixel(static_cast<int>(x), static_cast<int>(y));
+        red += qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120;
+      }
+    return red;
+  };
+  EXPECT_GT(redPixels(), 10) << "the prompt shows while the box is empty";
+  uitest::Click(edit);
+  uitest::TypeText(m_wnd, L"x");
+  EXPECT_EQ(redPixels(), 0) << "typed text replaces the prompt";
+}
+
 TEST_F(WindowTest, SliderDragSendsValueChangedOnRelease) {
   auto* slider = Find<CSliderUI>(L"sldVolume");
   const RECT& rc = slider->GetPos();
@@ -738,6 +824,33 @@ TEST_F(WindowTest, SnapshotShowsTheSkinColours) {
   EXPECT_EQ(shot.pixel(400, 260), 0xFF00FF00u) << "tile1";
   EXPECT_EQ(shot.pixel(230, 328), 0xFFFF00FFu) << "floater";
   EXPECT_EQ(m_log.Count("missing_picture.png"), 1) << "a picture that does not load is reported once";
+}
+
+TEST(WindowEdgeTest, ScrollBarUnderTheResizeBorderTakesItsPressFirst) {
+  toolkittest::EnsureApp();
+  testsupport::TempDataDir dir;
+  testsupport::WriteFile(dir.Root() / "Edge.xml",
+                         "<Window size=\"300,200\" sizebox=\"6,6,6,6\">"
+                         "<VerticalLayout name=\"root\" vscrollbar=\"true\"><Control height=\"1000\"/>"
+                         "</VerticalLayout></Window>");
+  CPaintManagerUI::SetResourcePath(dir.Root().wstring());
+  CTestWnd wnd(L"Edge.xml");
+  ASSERT_NE(wnd.Create(nullptr, L"edge", UI_WNDSTYLE_FRAME, 0, 0, 0, 300, 200), nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return wnd.Saw(L"windowinit:root"); }));
+  auto* root = dynamic_cast<CContainerUI*>(wnd.FindControl(L"root"));
+  CScrollBarUI* bar = root->GetVerticalScrollBar();
+  ASSERT_TRUE(bar->IsVisible());
+  RECT thumb = bar->GetThumbRect();
+  POINT grip{thumb.right - 2, thumb.top + 4};
+  ASSERT_GE(grip.x, 300 - 6) << "the grip lies under the size box";
+  uitest::MouseMove(wnd, grip);
+  uitest::MouseDown(wnd, grip);
+  uitest::MouseMove(wnd, POINT{grip.x, grip.y + 60});
+  uitest::MouseUp(wnd, POINT{grip.x, grip.y + 60});
+  EXPECT_GT(root->GetScrollPos().cy, 0) << "the thumb was dragged";
+  wnd.DestroyWindow();
+  uitest::PumpPending();
+  CPaintManagerUI::SetResourcePath(L"");
 }
 
 TEST(WindowLifeTest, SystemCloseDestroysAndTheWindowDeletesItself) {

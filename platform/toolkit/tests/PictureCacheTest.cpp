@@ -1,0 +1,62 @@
+// The window's picture cache: late files, failures that stay quiet, dropping large pictures.
+#include "CPaintManagerUI.h"
+#include "ToolkitTestEnv.h"
+
+#include "TempDataDir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void SavePicture(const std::filesystem::path& path, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+class PictureCacheTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    toolkittest::EnsureApp();
+    CPaintManagerUI::SetResourcePath(m_dir.Root().wstring());
+  }
+  void TearDown() override { CPaintManagerUI::SetResourcePath(L""); }
+  testsupport::TempDataDir m_dir;
+  CPaintManagerUI m_pm;
+};
+
+}  // namespace
+
+TEST_F(PictureCacheTest, PictureThatFailedLoadsOnceItsFileArrives) {
+  toolkittest::CLogCatcher log;
+  EXPECT_EQ(m_pm.GetImageEx(L"thumb_3.png"), nullptr);
+  EXPECT_EQ(m_pm.GetImageEx(L"thumb_3.png"), nullptr);
+  EXPECT_TRUE(m_pm.IsImageFailed(L"thumb_3.png"));
+  EXPECT_EQ(log.Count("thumb_3.png"), 1) << "an unchanged failure is not retried or logged again";
+
+  // A half-written download fails too; once complete, the picture loads.
+  testsupport::WriteFile(m_dir.Root() / "thumb_3.png", "\x89PNG\r\n");
+  EXPECT_EQ(m_pm.GetImageEx(L"thumb_3.png"), nullptr);
+  SavePicture(m_dir.Root() / "thumb_3.png", 40, 30);
+  const TImageInfo* info = m_pm.GetImageEx(L"thumb_3.png");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->width, 40);
+  EXPECT_FALSE(m_pm.IsImageFailed(L"thumb_3.png"));
+}
+
+TEST_F(PictureCacheTest, LargePicturesCanBeDroppedAndLoadAgainOnUse) {
+  SavePicture(m_dir.Root() / "page.png", 400, 300);
+  SavePicture(m_dir.Root() / "icon.png", 8, 8);
+  ASSERT_NE(m_pm.GetImageEx(L"page.png"), nullptr);
+  ASSERT_NE(m_pm.GetImageEx(L"icon.png"), nullptr);
+  std::size_t before = m_pm.GetImageCacheBytes();
+  EXPECT_GE(before, 400u * 300u * 4u);
+
+  EXPECT_EQ(m_pm.DropLargeImages(100000), 1);
+  EXPECT_LT(m_pm.GetImageCacheBytes(), 1000u) << "only the icon stays";
+  const TImageInfo* page = m_pm.GetImageEx(L"page.png");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->height, 300);
+}
