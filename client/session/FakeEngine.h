@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakeRoom : public CClassRoom {
@@ -14,17 +15,19 @@ public:
   void SendChat(const std::string&, int) override {}
   void SetVideoWindow(const std::string&, NativeWindow) override {}
   bool PlaceVideo(NativeWindow, int, int, int, int) override { return false; }
-  void SubmitAnswer(const std::string&, const std::string&, const std::string&) override {}
+  void SubmitAnswer(const std::string& type, const std::string& answer, const std::string& name) override {
+    answers.push_back({type, answer, name});
+  }
   bool FetchPageShapes(const std::string& pageKey) override {
     fetched.push_back(pageKey);
     return fetchSucceeds;
   }
-  void DiagnosticRequest(int) override {}
+  void DiagnosticRequest(int code) override { diagnostics.push_back(code); }
   void SetDocServers(const std::vector<DocServerRecord>& servers) override {
     if (onDocServers)
       onDocServers(servers);
   }
-  void SetNetLine(int, int) override {}
+  void SetNetLine(int index, int automatic) override { netLines.push_back({index, automatic}); }
   void Praise(const std::string&) override {}
   void HandUp(bool) override {}
   void AnswerInvitation(bool, int) override {}
@@ -32,6 +35,9 @@ public:
   void StopVoiceRecord() override {}
 
   std::vector<std::string> fetched;
+  std::vector<std::vector<std::string>> answers;  // type, answer, name
+  std::vector<int> diagnostics;
+  std::vector<std::pair<int, int>> netLines;  // index, automatic
   bool fetchSucceeds = true;
   // Called on the thread that hands the document servers over.
   std::function<void(const std::vector<DocServerRecord>&)> onDocServers;
