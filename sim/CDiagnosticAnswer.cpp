@@ -12,7 +12,7 @@ std::string Milliseconds(int microseconds) {
   if (microseconds < 0)
     return "未知";
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f ms", microseconds / 1000.0);
+  std::snprintf(text, sizeof text, "%.2f ms", microseconds / 1000.0);
   return text;
 }
 

@@ -98,6 +98,11 @@ TEST_F(ClassroomDialogsTest, TheQuizIsAnsweredItsStatisticsArriveInStepsAndItsEn
   Snapshot(stats, "classroom-AnswerStatDlg.png");
   ASSERT_TRUE(uitest::PumpUntil([&] { return !stats.IsOpen(); }, 60000));
   EXPECT_FALSE(quiz.IsOpen());
+  auto* notice = static_cast<WindowImplBase*>(CWindowWnd::FromHandle(CWindowWnd::FindWindow(L"CMessageWnd")));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(Control<CLabelUI>(*notice, L"MainTxtLab")->GetText(), L"回答时间已到~");
+  // It closes itself.
+  EXPECT_TRUE(uitest::PumpUntil([] { return !CWindowWnd::FindWindow(L"CMessageWnd"); }, 10000));
 }
 
 TEST_F(ClassroomDialogsTest, TeacherInformationOpensFromItsButtonWithTheCachedPhoto) {
@@ -115,6 +120,7 @@ TEST_F(ClassroomDialogsTest, TeacherInformationOpensFromItsButtonWithTheCachedPh
   EXPECT_EQ(Control<CLabelUI>(info, L"lblTimeSegment")->GetText(), L"2024-05-01 19:00 ~ 20:30");
   uitest::PumpPending();
   Snapshot(info, "classroom-TeacherInfoDlg.png");
+  Snapshot(m_window, "classroom-window-teacherinfo.png");
   // The button closes it again; the dialog's own close button unselects the button.
   ASSERT_TRUE(uitest::Click(c.btnTeacherInfo));
   EXPECT_FALSE(info.IsOpen());
@@ -146,6 +152,7 @@ TEST_F(ClassroomDialogsTest, DiagnosticsShowWhatTheRoomMeasured) {
   EXPECT_NE(connect->GetText().find(L"上行"), std::wstring::npos);
   EXPECT_NE(connect->GetText().find(L" ms"), std::wstring::npos);  // a measured round trip
   EXPECT_EQ(Control<CLabelUI>(debug, L"lblRoomid")->GetText(), L"1001");
+  EXPECT_EQ(Control<CLabelUI>(debug, L"lblUserID")->GetText(), L"5001");
   EXPECT_TRUE(Recorded(R"({"code":7,)"));
   uitest::PumpPending();
   Snapshot(debug, "classroom-AdvancedDebugDlg.png");

@@ -91,7 +91,12 @@ void CAdvancedDebugDlg::SetBasicInfo(const std::string& localIp, const std::stri
   if (!GetHWND())
     return;
   CData& data = CData::Instance();
-  const MemberRecord& self = data.GetSelfMember();
+  MemberRecord self = data.GetSelfMember();
+  // Before the room listed this student, the launch values name them.
+  if (self.key.empty()) {
+    self.key = data.GetUserId();
+    self.name = data.GetDisplayName();
+  }
   auto set = [this](const wchar_t* name, const std::string& text) {
     CLabelUI* label = Bind<CLabelUI>(name);
     label->SetText(Utf8ToWide(text));
