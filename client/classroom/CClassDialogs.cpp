@@ -15,6 +15,7 @@
 
 namespace {
 constexpr SIZE kTitleBox{400, 30};
+constexpr long kTitleSlack = 2;
 constexpr int kQuizEndNoticeSeconds = 2;
 constexpr long kTeacherInfoGap = 8;
 }  // namespace
@@ -77,8 +78,9 @@ void CClassDialogs::ClassInfo(const MsgPayload& payload) {
 void CClassDialogs::FitClassTitle(const std::string& title) {
   CLabelUI* label = m_window.Controls().lblClassTitle;
   label->SetText(Utf8ToWide(title));
-  // Measured within the title box: a longer title ends in an ellipsis there.
-  long width = label->MeasureText(kTitleBox.cx).cx;
+  // Measured within the title box: a longer title ends in an ellipsis there. Qt elides a
+  // text drawn into a box exactly its advance wide, hence the pixel to spare.
+  long width = label->MeasureText(kTitleBox.cx).cx + kTitleSlack;
   label->SetFixedWidth(std::clamp(width, 1L, kTitleBox.cx));
 }
 

@@ -10,7 +10,9 @@
 #include "CPaintManagerUI.h"
 #include "CSimProcess.h"
 #include "CTextUI.h"
+#include "ClassEvent.h"
 #include "ClassStudentDlg.h"
+#include "WinMessages.h"
 #include "TempDataDir.h"
 #include "TextConv.h"
 #include "UITestDriver.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,10 +137,13 @@ TEST_F(ClassroomDialogsTest, TeacherInformationOpensFromItsButtonWithTheCachedPh
 TEST_F(ClassroomDialogsTest, ALineChosenInTheNetworkDialogReachesTheRoom) {
   CNetworkSwitchDlg& lines = m_window.Dialogs().NetworkSwitch();
   ASSERT_TRUE(uitest::PumpUntil([&] { return lines.GetLineCount() == 3; }));
+  // The room chose line 1 (event 37 kind 11) and was told so.
+  EXPECT_TRUE(Recorded(R"("automatic":0,"index":1,)")) << ReadFile(m_record);
   ASSERT_TRUE(uitest::Click(m_window.Controls().btnNetworkSwitch));
   ASSERT_TRUE(lines.IsOpen());
   uitest::PumpPending();
   EXPECT_FALSE(Control<CControlUI>(lines, L"optLine3")->IsVisible());
+  EXPECT_TRUE(Control<COptionUI>(lines, L"optLine1")->IsSelected());
   ASSERT_TRUE(uitest::Click(Control<COptionUI>(lines, L"optLine2")));
   EXPECT_TRUE(Recorded(R"("automatic":0,"index":2,)")) << ReadFile(m_record);
 }
@@ -156,6 +162,28 @@ TEST_F(ClassroomDialogsTest, DiagnosticsShowWhatTheRoomMeasured) {
   EXPECT_TRUE(Recorded(R"({"code":7,)"));
   uitest::PumpPending();
   Snapshot(debug, "classroom-AdvancedDebugDlg.png");
+}
+
+TEST_F(ClassroomDialogsTest, ALostConnectionStopsTheQuizAndALaterEndFindsNothingToClose) {
+  CChooseTestDlg& quiz = m_window.Dialogs().ChooseTest();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return quiz.IsOpen(); }));
+  m_sim->Process().Signal(SIGTERM);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !quiz.IsOpen(); }));
+  EXPECT_FALSE(m_window.State().quizAnswered);
+  auto* notice = static_cast<WindowImplBase*>(CWindowWnd::FromHandle(CWindowWnd::FindWindow(L"CMessageWnd")));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(Control<CLabelUI>(*notice, L"MainTxtLab")->GetText(), L"网络已断开，停止作答");
+  notice->Close();
+  ASSERT_TRUE(uitest::PumpUntil([] { return !CWindowWnd::FindWindow(L"CMessageWnd"); }));
+  // The end of a quiz whose dialogs are closed shows nothing. The payload is the test's:
+  // the engine logs it as not its own and leaves it alone.
+  MsgPayload end;
+  end.i0 = 1;
+  bool handled = false;
+  m_window.MessageHandler(WM_CLASS_COMMAND, EV_QUIZ, reinterpret_cast<LPARAM>(&end), handled);
+  uitest::PumpPending();
+  EXPECT_FALSE(CWindowWnd::FindWindow(L"CMessageWnd"));
+  EXPECT_FALSE(m_window.Dialogs().AnswerStat().IsOpen());
 }
 
 }  // namespace
