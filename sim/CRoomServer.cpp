@@ -1,5 +1,7 @@
 #include "CRoomServer.h"
 
+#include "CDiagnosticAnswer.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -239,16 +241,20 @@ void CRoomServer::HandleAction(Client& client, const json& action) {
     std::lock_guard lock(m_broadcastMutex);
     Send(client, {{"event", 46}, {"records", m_state.PageShapes(Text(action, "page"))}});
   } else if (type == "diagnostic") {
+    CDiagnosticAnswer::Measures measures;
+    measures.rttMicroseconds = CDiagnosticAnswer::RoundTrip(client.fd);
+    measures.roomPort = m_port;
+    measures.docServers = m_state.DocServers(client.userId);
+    measures.member = m_state.FindMember(client.member["key"]).value_or(client.member);
     int code = action.value("code", 0);
     std::lock_guard lock(m_broadcastMutex);
-    if (code == 2)
-      Send(client, {{"event", 37}, {"i", {2}}, {"s", {"上行 0 kbps, 下行 0 kbps", "127.0.0.1", "127.0.0.1", "sim"}}});
-    else
-      Send(client, {{"event", 37}, {"i", {code == 7 ? 7 : 1}}, {"s", {"diagnostic " + std::to_string(code) + ": ok"}}});
+    Send(client, CDiagnosticAnswer::Answer(code, measures));
+  } else if (type == "docServers") {
+    m_state.SetDocServers(client.userId, action.value("servers", json::array()));
   } else if (type == "logout") {
     client.loggedIn = false;
     Broadcast({{"event", 7}, {"record", client.member}});
-  } else if (type != "docServers" && type != "netLine") {
+  } else if (type != "netLine") {
     std::cerr << "lumora-sim: unknown student action " << type << " recorded\n";
   }
 }

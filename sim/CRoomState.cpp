@@ -166,6 +166,17 @@ bool CRoomState::ChatOn() {
   return it == m_latest.end() || IntAt(it->second, 0) != 0;
 }
 
+void CRoomState::SetDocServers(const std::string& user, const json& servers) {
+  std::lock_guard lock(m_mutex);
+  m_docServers[user] = servers.is_array() ? servers : json::array();
+}
+
+nlohmann::json CRoomState::DocServers(const std::string& user) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_docServers.find(user);
+  return it == m_docServers.end() ? json::array() : it->second;
+}
+
 std::vector<nlohmann::json> CRoomState::Snapshot() {
   std::lock_guard lock(m_mutex);
   std::vector<json> events;

@@ -27,6 +27,9 @@ public:
   // Counts an answer to the running quiz; the statistics event, or nothing without a quiz.
   std::optional<json> AddAnswer(const std::string& user, const std::string& answer);
   bool ChatOn();
+  // The document server list a student's speed test reported last (empty array: none yet).
+  void SetDocServers(const std::string& user, const json& servers);
+  json DocServers(const std::string& user);
 
   // Events that bring a newcomer up to date, in the order they are sent.
   std::vector<json> Snapshot();
@@ -49,4 +52,5 @@ private:
   int m_praise = 0;
   int m_quizType = 0;
   std::map<std::string, int> m_answers;  // user -> option 0..3
+  std::map<std::string, json> m_docServers;  // user -> measured list
 };

@@ -203,7 +203,7 @@ void CScenarioPlayer::Play(const json& step) {
        }},
       {"scroll", [&] { m_room.Broadcast({{"event", 14}, {"i", {Int(step, "percent")}}, {"s", {Str(step, "page")}}}); }},
       {"chat", [&] { Chat(step); }},
-      {"quiz", [&] { m_room.Broadcast({{"event", 17}, {"i", {Int(step, "type", 1), 1}}}); }},
+      {"quiz", [&] { m_room.Broadcast({{"event", 17}, {"i", {Int(step, "type", 1), 1, Int(step, "options")}}}); }},
       {"quizEnd", [&] { m_room.Broadcast({{"event", 17}, {"i", {0, 0}}}); }},
       {"quizStats",
        [&] {

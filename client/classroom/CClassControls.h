@@ -37,7 +37,7 @@ struct CClassControls {
   CControlUI* ctrlTeacherStateImg = nullptr;
   CLabelUI* lblTeacherStateTxt = nullptr;
   CLabelUI* lblTeacherUpCount = nullptr;
-  CButtonUI* btnTeacherInfo = nullptr;
+  COptionUI* btnTeacherInfo = nullptr;
   CButtonUI* btnPraise = nullptr;
   // interaction
   CContainerUI* teacherAudioInteractLayout = nullptr;

@@ -23,6 +23,18 @@ bool CClassEventHandler::On(WPARAM event, EventRow row) {
   return true;
 }
 
+bool CClassEventHandler::OnCommand(int kind, EventRow row) {
+  if (kind < 0 || kind > kLastCommandKind)
+    return false;
+  m_commandKinds[kind] = std::move(row);
+  return true;
+}
+
+void CClassEventHandler::Command(const MsgPayload& payload) {
+  if (payload.i0 >= 0 && payload.i0 <= kLastCommandKind && m_commandKinds[payload.i0])
+    m_commandKinds[payload.i0](payload);
+}
+
 bool CClassEventHandler::OnUser(WPARAM command, UserRow row) {
   if (command > kLastUserCommand)
     return false;
@@ -38,6 +50,7 @@ void CClassEventHandler::RegisterWindowRows() {
   On(EV_CLASS_STATE, [this](const MsgPayload& p) { ClassState(p.s0); });
   On(EV_REMOVED, [this](const MsgPayload& p) { Removed(p); });
   On(EV_TOP_MESSAGE, [this](const MsgPayload& p) { m_window.SetTopMessage(p.s0); });
+  On(EV_COMMAND, [this](const MsgPayload& p) { Command(p); });
 }
 
 void CClassEventHandler::OnClassCommand(WPARAM event, MsgPayload* payload) {
@@ -101,13 +114,16 @@ void CClassEventHandler::RoomEntered() {
 }
 
 void CClassEventHandler::ConnectionLost() {
+  m_window.Dialogs().ConnectionLost();
   ResetClass(MsgPayload());
   StartLoading(L"Relogin");
 }
 
 void CClassEventHandler::LiveMode(int mode) {
+  int line = CSettings::GetInt(SettingKey::NetLine, 0);
+  m_window.Dialogs().SelectNetLine(line);
   if (CClassRoom* room = CData::Instance().GetRoom())
-    room->SetNetLine(CSettings::GetInt(SettingKey::NetLine, 0), 1);
+    room->SetNetLine(line, 1);
   CData::Instance().SetLiveMode(mode);
   m_window.SwitchLayout(mode == 3);
 }

@@ -20,6 +20,9 @@ public:
 
   // Registers (or replaces) what event `event` does; numbers past the table are refused.
   bool On(WPARAM event, EventRow row);
+  // Event 37 carries several commands, owned by different parts of the window: registers
+  // (or replaces) what its kind `kind` (i0) does; kinds past the table are refused.
+  bool OnCommand(int kind, EventRow row);
   bool OnUser(WPARAM command, UserRow row);
 
   // Logs, handles, then hands the payload back to the room session (when there is one).
@@ -29,9 +32,11 @@ public:
 
   static constexpr WPARAM kLastEvent = 50;
   static constexpr WPARAM kLastUserCommand = 8;
+  static constexpr int kLastCommandKind = 15;
 
 private:
   void RegisterWindowRows();
+  void Command(const MsgPayload& payload);
   void LoginNotice(const MsgPayload& payload);
   void RoomEntered();
   void ConnectionLost();
@@ -44,5 +49,6 @@ private:
   ClassStudentDlg& m_window;
   std::array<EventRow, kLastEvent + 1> m_events;
   std::array<UserRow, kLastUserCommand + 1> m_userRows;
+  std::array<EventRow, kLastCommandKind + 1> m_commandKinds;
   HWND m_noticeBox = nullptr;  // the one box that engine notices share
 };

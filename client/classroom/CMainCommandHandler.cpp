@@ -52,6 +52,9 @@ void CMainCommandHandler::OnMainCommand(WPARAM command, MsgPayload* payload) {
 
 void CMainCommandHandler::Dispatch(WPARAM command, const MsgPayload& payload) {
   switch (command) {
+    case kQuizAnswer:
+      m_window.Dialogs().QuizAnswered(payload);
+      break;
     case kNetLine:
       SetNetLine(payload.i0);
       break;

@@ -48,7 +48,9 @@ void LogUserService(int level, const char* tag, const char* text) { TheLog().Wri
 
 }  // namespace
 
-ClassStudentDlg::ClassStudentDlg() : m_commands(*this), m_events(*this), m_attendance(Now()) {}
+ClassStudentDlg::ClassStudentDlg() : m_dialogs(*this), m_commands(*this), m_events(*this), m_attendance(Now()) {
+  m_dialogs.RegisterRows(m_events);
+}
 
 ClassStudentDlg::~ClassStudentDlg() {
   if (CData::Instance().GetWindow() == GetHWND())
@@ -174,6 +176,8 @@ void ClassStudentDlg::OnClick(TNotifyUI& msg) {
   } else if (sender == m_controls.btnHideTopMsg) {
     m_state.topMessageFlags ^= CClassWindowState::kTopMessageExpanded;
     UpdateTopMsgButton();
+  } else {
+    m_dialogs.OnClick(sender);
   }
 }
 
@@ -400,6 +404,7 @@ void ClassStudentDlg::ResetClassDisplay() {
   c.teacherVideoInteractLayout->SetVisible(false);
   c.teacherAudioInteractLayout->SetVisible(false);
   c.teacherCallOutLayout->SetVisible(false);
+  m_dialogs.CloseAll();
   m_state.interaction = 0;
   m_state.handUpCountdown = 0;
   m_state.loginStartTick = 0;

@@ -4,6 +4,7 @@
 // that reaches it from the engine, the user web service, the workers and its own dialogs,
 // and leaves the class when it closes.
 #include "CAttendanceReporter.h"
+#include "CClassDialogs.h"
 #include "CClassControls.h"
 #include "CClassEventHandler.h"
 #include "CClassWindowState.h"
@@ -66,6 +67,7 @@ public:
   CClassWindowState& State() { return m_state; }
   CWaitLoading& Loading() { return *m_loading; }
   CAttendanceReporter& Attendance() { return m_attendance; }
+  CClassDialogs& Dialogs() { return m_dialogs; }
   CPelora* UserService() const { return m_pelora; }
 
 private:
@@ -90,6 +92,7 @@ private:
   CClassControls m_controls;
   CClassWindowState m_state;
   CWaitLoading* m_loading = nullptr;  // owned by the control tree
+  CClassDialogs m_dialogs;
   CMainCommandHandler m_commands;
   CClassEventHandler m_events;
   CAttendanceReporter m_attendance;

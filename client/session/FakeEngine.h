@@ -15,12 +15,14 @@ public:
   void SendChat(const std::string&, int) override {}
   void SetVideoWindow(const std::string&, NativeWindow) override {}
   bool PlaceVideo(NativeWindow, int, int, int, int) override { return false; }
-  void SubmitAnswer(const std::string&, const std::string&, const std::string&) override {}
+  void SubmitAnswer(const std::string& type, const std::string& answer, const std::string& name) override {
+    answers.push_back({type, answer, name});
+  }
   bool FetchPageShapes(const std::string& pageKey) override {
     fetched.push_back(pageKey);
     return fetchSucceeds;
   }
-  void DiagnosticRequest(int) override {}
+  void DiagnosticRequest(int code) override { diagnostics.push_back(code); }
   void SetDocServers(const std::vector<DocServerRecord>& servers) override {
     if (onDocServers)
       onDocServers(servers);
@@ -34,9 +36,11 @@ public:
 
   std::vector<std::string> fetched;
   std::vector<int> eventsDone;
-  std::vector<std::pair<int, int>> netLines;
   std::vector<bool> hands;
   std::vector<bool> invitations;
+  std::vector<std::vector<std::string>> answers;  // type, answer, name
+  std::vector<int> diagnostics;
+  std::vector<std::pair<int, int>> netLines;  // index, automatic
   bool fetchSucceeds = true;
   // Called on the thread that hands the document servers over.
   std::function<void(const std::vector<DocServerRecord>&)> onDocServers;

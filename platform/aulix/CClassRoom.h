@@ -36,7 +36,8 @@ public:
   virtual bool FetchPageShapes(const std::string& pageKey) = 0;
 
   // Asks for diagnostics: 1 gateway speed, 2 basic information, 3 devices, 4 document
-  // upload speed, 6 switch up-stream, 7 connections. Answers arrive as event 37.
+  // upload speed, 5 switch down-stream, 6 switch up-stream, 7 connections. Answers arrive
+  // as event 37 (kind 2 for code 2, kind 7 for code 7, kind 3 for code 3, else kind 1).
   virtual void DiagnosticRequest(int code) = 0;
 
   // The measured document servers (the client's whole list, announced order).

@@ -3,6 +3,7 @@
 #include "CAulixLibrary.h"
 #include "CEngineLog.h"
 #include "CEventDecoder.h"
+#include "CLocalAddress.h"
 #include "CPayloadPool.h"
 #include "ClassEvent.h"
 #include "WinApi.h"
@@ -217,7 +218,9 @@ void CRoomSession::HandleLine(std::string_view line, Outcome& outcome) {
     return;
   }
   int event = decoded.event->event;
-  const MsgPayload& payload = decoded.event->payload;
+  MsgPayload& payload = decoded.event->payload;
+  if (event == EV_COMMAND && payload.i0 == 2)
+    payload.s1 = CLocalAddress::First();  // the room sees only the address it is reached from
   if (event == EV_ROOM_ENTERED) {
     m_loggedIn = true;
     AULIX_INFO("CRoomSession::HandleLine", "room %s entered", m_login.classId.c_str());

@@ -23,8 +23,11 @@ enum ClassEvent : WPARAM {
   EV_BOARD_SCROLL = 14,     // s0 = page key, i0 = percent
   EV_CHAT_HISTORY = 15,     // i0 ChatRecords at p; i1 = 1 when it is the question history
   EV_CHAT_MESSAGE = 16,     // i0 = 1 question, p = sender's MemberRecord, s0 = TextFlow, s1 = date and time
-  EV_QUIZ = 17,             // i1 = 1 start / 0 end, i0 = question type (1 ABCD, 2 1234, 3 right/wrong, 5 understood)
-  EV_QUIZ_STATS = 18,       // i0 = answers in total, i1..i4 = answers per option
+  EV_QUIZ = 17,             // i1 = 1 start / 0 end, i0 = question type (1 ABCD, 2 1234, 3 right/wrong,
+                            // 5 understood; others have no option texts), i2 = options offered counted
+                            // from the first (1..4; 0 = all of the type: four for 1 and 2, two for 3 and 5)
+  EV_QUIZ_STATS = 18,       // i0 = answers in total, i1..i4 = answers per option (A/1/对/懂 first);
+                            // sent again with the new values after every answer the room counts
   EV_CLASS_INFO = 19,       // i0 = 1: lesson (s0 name, s1 brief, s2 start, s3 end "YYYY-MM-DD HH:MM");
                             // i0 = 0: teacher (s0 photo address, s1 brief, s2 name)
   EV_ATTACHMENT_LIST = 20,  // i0 AttachmentRecords at p
@@ -38,9 +41,14 @@ enum ClassEvent : WPARAM {
   EV_TOP_MESSAGE = 36,      // s0 = TextFlow markup; empty hides the bar
   EV_COMMAND = 37,          // i0 = kind: 8 devices (s0 camera, s1 microphone); 9 bullet chat (i1);
                             // 10 send logs; 11 network line (i1); 1, 3, 7 diagnostic text s0;
-                            // 2 diagnostic text s0 with s1 local IP, s2 proxy, s3 media gateway
+                            // 2 diagnostic text s0 with s1 local IP, s2 proxy, s3 media gateway.
+                            // Diagnostic texts are lines separated by "\n"; the answers to requests
+                            // 6 and 7 name the up-stream ("上行") and down-stream ("下行"). For kind 2
+                            // this engine fills s1 with this machine's first non-loopback IPv4
+                            // address (else IPv6), which the room cannot see
   EV_DOC_SERVERS = 38,      // i0 DocServerRecords at p
-  EV_NET_LINES = 39,        // i0 = number of network lines
+  EV_NET_LINES = 39,        // i0 = number of network lines the room offers (may exceed what a
+                            // client shows); lines are numbered from 0
   EV_TEXT = 40,             // s0 = a line for the chat
   EV_VOICE_MODE = 41,       // i0 = 1 voice messages on / 0 off
   EV_DOC_LIST = 42,         // i0 DocRecords at p

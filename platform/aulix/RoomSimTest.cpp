@@ -5,6 +5,7 @@
 #include "CSimProcess.h"
 #include "ClassEvent.h"
 #include "DocRecord.h"
+#include "DocServerRecord.h"
 #include "MemberRecord.h"
 #include "ShapeRecord.h"
 #include "TempDataDir.h"
@@ -208,6 +209,37 @@ TEST_F(RoomSimTest, ScriptedClassArrivesInOrderAndActionsReachTheRoom) {
   EXPECT_NE(lines.find(R"("type":"chat")"), std::string::npos);
   EXPECT_NE(lines.find(R"("questionType":"1")"), std::string::npos);
   EXPECT_EQ(lines.find("LoginTy="), std::string::npos);  // the launch string is not written down
+}
+
+TEST_F(RoomSimTest, DiagnosticRequestsAreAnsweredWithWhatTheRoomMeasured) {
+  auto sim = std::make_unique<CSimProcess>("test-dialogs.json", m_data.Root() / "room.jsonl");
+  Join(*sim);
+  auto entered = Until(EV_QUIZ);
+  EXPECT_EQ(Find(entered, EV_QUIZ).values.i2, 3);  // options offered
+  DocServerRecord server;
+  server.host = "127.0.0.1";
+  server.port = static_cast<std::uint16_t>(sim->HttpPort());
+  server.rate = 42;
+  m_room->SetDocServers({server});
+  const std::string port = std::to_string(sim->RoomPort());
+  struct Case {
+    int code, kind;
+    std::string needle;
+  };
+  for (const Case& c : {Case{4, 1, "127.0.0.1:" + std::to_string(sim->HttpPort()) + " 42 ms"},
+                        Case{7, 7, "上行: 127.0.0.1:" + port + "/media 往返 "}, Case{3, 3, "麦克风: 未打开"},
+                        Case{1, 1, "媒体网关: 127.0.0.1:" + port + "/media\n往返时间: "}, Case{5, 1, "已切换下行线路\n上行"},
+                        Case{2, 2, "房间连接: 127.0.0.1:" + port}}) {
+    m_room->DiagnosticRequest(c.code);
+    const Seen answer = Until(EV_COMMAND).back();
+    EXPECT_EQ(answer.values.i0, c.kind) << c.code;
+    EXPECT_NE(answer.values.s0.find(c.needle), std::string::npos) << c.code << ": " << answer.values.s0;
+    EXPECT_EQ(answer.values.s0.find(" 未知"), std::string::npos) << answer.values.s0;  // a measured round trip
+    if (c.code == 2) {
+      EXPECT_EQ(answer.values.s2, "127.0.0.1:" + port + "/proxy");
+      EXPECT_NE(answer.values.s1, "127.0.0.1");  // this machine's address, not the room's view of it
+    }
+  }
 }
 
 TEST_F(RoomSimTest, LostRoomIsReportedAndRejoinedWhenItComesBack) {
