@@ -48,7 +48,7 @@ void LogUserService(int level, const char* tag, const char* text) { TheLog().Wri
 
 }  // namespace
 
-ClassStudentDlg::ClassStudentDlg() : m_commands(*this), m_events(*this), m_attendance(Now()) {}
+ClassStudentDlg::ClassStudentDlg() : m_commands(*this), m_events(*this), m_documents(*this), m_attendance(Now()) {}
 
 ClassStudentDlg::~ClassStudentDlg() {
   if (CData::Instance().GetWindow() == GetHWND())
@@ -76,6 +76,7 @@ void ClassStudentDlg::InitWindow() {
         static_cast<CControlUI*>(c.layoutPlayControl), c.searchUserList})
     hidden->SetVisible(false);
   c.btnPlayMusic->SetEnabled(false);
+  m_documents.Register(m_events);
 
   // The loading animation covers the whiteboard area while the room is being entered.
   m_loading = new CWaitLoading;
@@ -172,6 +173,8 @@ void ClassStudentDlg::OnClick(TNotifyUI& msg) {
   } else if (sender == m_controls.btnHideTopMsg) {
     m_state.topMessageFlags ^= CClassWindowState::kTopMessageExpanded;
     UpdateTopMsgButton();
+  } else {
+    m_documents.OnClick(sender);
   }
 }
 

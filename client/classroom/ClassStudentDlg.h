@@ -7,6 +7,7 @@
 #include "CClassControls.h"
 #include "CClassEventHandler.h"
 #include "CClassWindowState.h"
+#include "CDocumentRows.h"
 #include "CMainCommandHandler.h"
 #include "CWindowSnapshots.h"
 #include "WindowImplBase.h"
@@ -66,6 +67,7 @@ public:
   CClassWindowState& State() { return m_state; }
   CWaitLoading& Loading() { return *m_loading; }
   CAttendanceReporter& Attendance() { return m_attendance; }
+  CDocumentRows& Documents() { return m_documents; }
   CPelora* UserService() const { return m_pelora; }
 
 private:
@@ -92,6 +94,7 @@ private:
   CWaitLoading* m_loading = nullptr;  // owned by the control tree
   CMainCommandHandler m_commands;
   CClassEventHandler m_events;
+  CDocumentRows m_documents;
   CAttendanceReporter m_attendance;
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;

@@ -87,6 +87,13 @@ void CWhiteBoardUI::DoInit() {
   };
   if (const TImageInfo* blank = m_pManager->GetImageEx(kBlankPage))
     m_imageRect = RECT{0, 0, blank->width, blank->height};
+}
+
+void CWhiteBoardUI::EnsureOverlays() {
+  // Not at initialisation: the toolkit is then walking the parent's children.
+  CContainerUI* parent = Parent();
+  if (m_loading || !parent)
+    return;
   m_loading = new CWaitLoading;
   m_loading->SetFrames({L"WhiteBoardLoading0.png", L"WhiteBoardLoading1.png", L"WhiteBoardLoading2.png",
                         L"WhiteBoardLoading3.png"});
@@ -133,6 +140,7 @@ void CWhiteBoardUI::LayoutInParent() {
   CContainerUI* parent = Parent();
   if (!parent)
     return;
+  EnsureOverlays();
   RECT p = parent->GetPos();
   RECT b = BoardRect(p, SIZE{m_imageRect.right - m_imageRect.left, m_imageRect.bottom - m_imageRect.top}, m_fitMode);
   if (m_fitMode && GetFixedHeight() != 0)
@@ -194,6 +202,7 @@ CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record) {
 }
 
 void CWhiteBoardUI::OpenPage(const std::string& key, const std::string& source) {
+  EnsureOverlays();
   if (OpenLocalPage(key, source))
     return;
   RemoveShapes();

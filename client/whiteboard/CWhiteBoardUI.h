@@ -63,6 +63,7 @@ public:
 
 private:
   CContainerUI* Parent() const;
+  void EnsureOverlays();
   void LayoutInParent();
   void KeepProportions();
   bool IsShape(CControlUI* control) const;
