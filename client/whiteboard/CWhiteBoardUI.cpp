@@ -81,10 +81,6 @@ void CWhiteBoardUI::DoInit() {
     LayoutInParent();
     return true;
   };
-  OnSize += [this](CControlUI&) {
-    KeepProportions();
-    return true;
-  };
   if (const TImageInfo* blank = m_pManager->GetImageEx(kBlankPage))
     m_imageRect = RECT{0, 0, blank->width, blank->height};
 }
@@ -145,6 +141,17 @@ void CWhiteBoardUI::LayoutInParent() {
   RECT b = BoardRect(p, SIZE{m_imageRect.right - m_imageRect.left, m_imageRect.bottom - m_imageRect.top}, m_fitMode);
   if (m_fitMode && GetFixedHeight() != 0)
     SetFixedHeight(0);
+  // The parent lays the board out right after this, and a height set while it does so
+  // would wait for the next layout: document mode takes its height here, beside the
+  // parent's scroll bar when the page is taller than the parent.
+  if (!m_fitMode) {
+    CScrollBarUI* bar = parent->GetVerticalScrollBar();
+    long width = b.right - b.left;
+    if (bar && ProportionalHeight(width) > b.bottom - b.top)
+      width -= bar->GetThickness();
+    if (long height = ProportionalHeight(width); height != GetFixedHeight())
+      SetFixedHeight(height);
+  }
   parent->SetInset(RECT{b.left - p.left, b.top - p.top, p.right - b.right, p.bottom - b.bottom});
   if (m_loading) {
     m_loading->SetFloatPos(RECT{b.left - p.left, b.top - p.top, b.right - p.left, b.bottom - p.top});
@@ -161,16 +168,11 @@ void CWhiteBoardUI::LayoutInParent() {
   Invalidate();
 }
 
-void CWhiteBoardUI::KeepProportions() {
-  if (m_fitMode)
-    return;
+long CWhiteBoardUI::ProportionalHeight(long width) const {
   long pictureW = m_imageRect.right - m_imageRect.left, pictureH = m_imageRect.bottom - m_imageRect.top;
   if (pictureW <= 0 || pictureH <= 0)
-    return;
-  float ratio = static_cast<float>(pictureW) / static_cast<float>(pictureH);
-  long height = static_cast<long>(GetWidth() / ratio);
-  if (height != GetFixedHeight())
-    SetFixedHeight(height);
+    return 0;
+  return static_cast<long>(width / (static_cast<float>(pictureW) / static_cast<float>(pictureH)));
 }
 
 bool CWhiteBoardUI::IsShape(CControlUI* control) const { return control && !control->GetUserData().empty(); }

@@ -65,7 +65,7 @@ private:
   CContainerUI* Parent() const;
   void EnsureOverlays();
   void LayoutInParent();
-  void KeepProportions();
+  long ProportionalHeight(long width) const;
   bool IsShape(CControlUI* control) const;
   void RemoveShapes(const std::wstring* shapeId = nullptr);
   CControlUI* AddShape(const ShapeRecord& record);
