@@ -22,6 +22,8 @@ public:
     return nullptr;
   }
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    if (uMsg == 1126)
+      ++thumbnailsArrived;
     if (uMsg == 1124) {
       auto* payload = reinterpret_cast<MsgPayload*>(lParam);
       commands.emplace_back(static_cast<int>(wParam), payload ? payload->i0 : -1);
@@ -38,4 +40,5 @@ public:
   CContainerUI* BoardParent() { return static_cast<CContainerUI*>(FindControl(L"whiteBoardLayout")); }
 
   std::vector<std::pair<int, int>> commands;  // (command, i0)
+  int thumbnailsArrived = 0;
 };
