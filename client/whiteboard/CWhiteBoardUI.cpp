@@ -6,6 +6,7 @@
 #include "CDrawFactory.h"
 #include "CLogFile.h"
 #include "COfficePreviewHost.h"
+#include "CRenderContext.h"
 #include "CPaintManagerUI.h"
 #include "CWaitLoading.h"
 #include "DownFile.h"
@@ -175,6 +176,36 @@ long CWhiteBoardUI::ProportionalHeight(long width) const {
   return static_cast<long>(width / (static_cast<float>(pictureW) / static_cast<float>(pictureH)));
 }
 
+void CWhiteBoardUI::SetPos(RECT rc, bool needInvalidate) {
+  bool moved = rc.left != m_rcItem.left || rc.top != m_rcItem.top || rc.right != m_rcItem.right ||
+               rc.bottom != m_rcItem.bottom;
+  if (moved || IsUpdateNeeded())
+    m_shapeLayer.Invalidate();
+  CContainerUI::SetPos(rc, needInvalidate);
+}
+
+void CWhiteBoardUI::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
+  RECT clip{std::max(rcPaint.left, m_rcItem.left), std::max(rcPaint.top, m_rcItem.top),
+            std::min(rcPaint.right, m_rcItem.right), std::min(rcPaint.bottom, m_rcItem.bottom)};
+  if (clip.right <= clip.left || clip.bottom <= clip.top)
+    return;
+  rc.PushClip(clip);
+  CControlUI::DoPaint(rc, clip);
+  // Only the part inside the parent is ever seen; a long page scrolls there.
+  RECT area = m_rcItem;
+  if (m_pParent) {
+    const RECT& p = m_pParent->GetPos();
+    area = RECT{std::max(area.left, p.left), std::max(area.top, p.top), std::min(area.right, p.right),
+                std::min(area.bottom, p.bottom)};
+  }
+  m_shapeLayer.Paint(rc, area, [this, &area](CRenderContext& layer) {
+    for (int i = 0; i < GetCount(); ++i)
+      if (CControlUI* shape = GetItemAt(i); shape->IsVisible())
+        shape->DoPaint(layer, area);
+  });
+  rc.PopClip();
+}
+
 bool CWhiteBoardUI::IsShape(CControlUI* control) const { return control && !control->GetUserData().empty(); }
 
 int CWhiteBoardUI::GetShapeCount() const {
@@ -187,8 +218,10 @@ int CWhiteBoardUI::GetShapeCount() const {
 void CWhiteBoardUI::RemoveShapes(const std::wstring* shapeId) {
   for (int i = GetCount() - 1; i >= 0; --i) {
     CControlUI* control = GetItemAt(i);
-    if (IsShape(control) && (!shapeId || control->GetUserData() == *shapeId))
+    if (IsShape(control) && (!shapeId || control->GetUserData() == *shapeId)) {
       RemoveAt(i);
+      m_shapeLayer.Invalidate();
+    }
   }
 }
 
@@ -200,6 +233,7 @@ CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record) {
   std::wstring id = Utf8ToWide(record.shapeId);
   control->SetUserData(id.empty() ? L" " : id);
   Add(control);
+  m_shapeLayer.Invalidate();
   return control;
 }
 

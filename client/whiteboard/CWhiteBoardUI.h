@@ -9,6 +9,7 @@
 // It sees the window's messages as a message filter and takes 1125 (kPageDownloaded from
 // the downloader, kPreviewRendered from the preview workers).
 #include "CContainerUI.h"
+#include "CPaintLayer.h"
 #include "ShapeRecord.h"
 
 #include <functional>
@@ -59,6 +60,9 @@ public:
   static bool DownPageCallBack(AsyncWinHttp* transfer);
 
   void DoInit() override;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
+  // The shapes are painted once into a layer and copied from there until they change.
+  void DoPaint(CRenderContext& rc, const RECT& rcPaint) override;
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
 private:
@@ -83,4 +87,5 @@ private:
   CControlUI* m_laser = nullptr;           // owned by the parent container
   COfficePreviewHost* m_preview = nullptr; // owned by the parent container
   std::function<void()> m_onLocalFailure;
+  CPaintLayer m_shapeLayer;
 };
