@@ -23,11 +23,6 @@ bool IsLocalClass() { return CData::Instance().GetLiveMode() == CUploadFileDlg::
 CUploadFileDlg::CUploadFileDlg(bool attachments, std::wstring buttonText)
     : m_attachments(attachments), m_buttonText(std::move(buttonText)) {}
 
-CUploadFileDlg::~CUploadFileDlg() {
-  if (GetHWND())
-    DestroyWindow();
-}
-
 RECT CUploadFileDlg::PopupRect(const RECT& button, const RECT& container) {
   long left = button.left - (button.left - button.right + kWidth) / 2;
   return RECT{left, container.top - kAbove, left + kWidth, container.top - kGap};

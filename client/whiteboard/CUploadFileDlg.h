@@ -21,7 +21,6 @@ public:
   static constexpr WPARAM kLocalDocument = 10;
 
   CUploadFileDlg(bool attachments, std::wstring buttonText = L"");
-  ~CUploadFileDlg() override;
 
   // Places the popup above `container` (the toolbar), centred on `button`; both in the
   // client coordinates of `parent`, which owns the popup.
