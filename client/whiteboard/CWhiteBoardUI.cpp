@@ -339,10 +339,15 @@ LRESULT CWhiteBoardUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, b
 }
 
 void CWhiteBoardUI::OnPageDownloaded(std::unique_ptr<MsgPayload> payload) {
-  if (!payload->s1.empty() && m_pManager)
-    m_pManager->RemoveImage(Utf8ToWide(payload->s1));
-  if (payload->s0 != m_pageKey)
+  std::wstring file = Utf8ToWide(payload->s1);
+  if (!file.empty() && m_pManager)
+    m_pManager->RemoveImage(file);
+  if (payload->s0 != m_pageKey) {
+    // The page after the current one, most likely shown next: decoded now, it turns at once.
+    if (!file.empty() && m_pManager)
+      m_pManager->GetImageEx(file);
     return;
+  }
   ShowPage(payload->s0, payload->s1.empty() ? WideToUtf8(kErrorPage) : payload->s1);
 }
 
