@@ -155,7 +155,10 @@ json CScenarioPlayer::Member(const json& step, const char* key) {
 
 json CScenarioPlayer::DocRecord(const json& doc) const {
   std::string number = Str(doc, "number", "0002");
-  return {{"url", m_httpBase + "/docs/" + number + "/xxxx.png"},
+  // "path" serves the pages from elsewhere on the simulator, e.g. an address that is no
+  // picture, to show how the client takes a broken page.
+  std::string path = Str(doc, "path", "/docs/" + number + "/xxxx.png");
+  return {{"url", m_httpBase + path},
           {"number", number},
           {"name", Str(doc, "name", "document.pdf")},
           {"pages", Int(doc, "pages", 1)},

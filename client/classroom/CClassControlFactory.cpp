@@ -1,6 +1,8 @@
 #include "CClassControlFactory.h"
 
 #include "CContainerUI.h"
+#include "CDocListCtrl.h"
+#include "CWhiteBoardUI.h"
 
 #include <functional>
 #include <map>
@@ -26,8 +28,8 @@ CControlUI* HiddenToolbar() {
 
 const std::map<std::wstring, std::function<CControlUI*()>>& Makers() {
   static const std::map<std::wstring, std::function<CControlUI*()>> makers = {
-      {L"CWhiteBoardUI", Placeholder}, {L"CPlayerWdg", Placeholder},    {L"ChatListCtrl", Placeholder},
-      {L"CToolbarCtrl", HiddenToolbar}, {L"CUserListCtrl", Placeholder}, {L"CDocListCtrl", Placeholder},
+      {L"CWhiteBoardUI", [] { return new CWhiteBoardUI; }}, {L"CPlayerWdg", Placeholder},    {L"ChatListCtrl", Placeholder},
+      {L"CToolbarCtrl", HiddenToolbar}, {L"CUserListCtrl", Placeholder}, {L"CDocListCtrl", [] { return new CDocListCtrl; }},
   };
   return makers;
 }

@@ -1,6 +1,7 @@
 #include "CClassControls.h"
 
 #include "CButtonUI.h"
+#include "CDocListCtrl.h"
 #include "CEditUI.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
@@ -8,6 +9,7 @@
 #include "CSliderUI.h"
 #include "CTabLayoutUI.h"
 #include "CTextUI.h"
+#include "CWhiteBoardUI.h"
 #include "CLogFile.h"
 #include "TextConv.h"
 

@@ -8,6 +8,7 @@
 class CButtonUI;
 class CContainerUI;
 class CControlUI;
+class CDocListCtrl;
 class CEditUI;
 class CLabelUI;
 class COptionUI;
@@ -16,6 +17,7 @@ class CRichEditUI;
 class CSliderUI;
 class CTabLayoutUI;
 class CTextUI;
+class CWhiteBoardUI;
 
 struct CClassControls {
   // title bar
@@ -55,14 +57,14 @@ struct CClassControls {
   CSliderUI* SliderMicVolume = nullptr;
   // whiteboard and documents
   CContainerUI* wbParLayout = nullptr;
-  CControlUI* whiteBoardUI = nullptr;
+  CWhiteBoardUI* whiteBoardUI = nullptr;
   CContainerUI* whiteBoardLayout = nullptr;
   CContainerUI* contentLayout = nullptr;
   CContainerUI* docLayout = nullptr;
   CContainerUI* expandDocLayout = nullptr;
   CButtonUI* btnExpandDoc = nullptr;
   CButtonUI* btnContractDoc = nullptr;
-  CControlUI* doclistCtrl = nullptr;
+  CDocListCtrl* doclistCtrl = nullptr;
   CButtonUI* btnMyDoc = nullptr;
   CButtonUI* btnUploadDoc = nullptr;
   CContainerUI* documentUploadLayout = nullptr;

@@ -149,6 +149,7 @@ void CClassEventHandler::ClassState(const std::string& state) {
 
 void CClassEventHandler::ResetClass(const MsgPayload& payload) {
   CData::Instance().ResetClassData();
+  m_window.Documents().Reset(false);
   TheLog().Write(1, "ClassStudentDlg::MessageHandler", "被踢出房间: %s, %lu", payload.s0.c_str(),
                  static_cast<unsigned long>(payload.i0));
 }

@@ -65,6 +65,12 @@ void CMainCommandHandler::Dispatch(WPARAM command, const MsgPayload& payload) {
     case kPublishDecision:
       DecidePublish(payload.i0, payload.i1);
       break;
+    case kLocalDocument:
+      m_window.Documents().OnLocalDocument(payload);
+      break;
+    case kShowPage:
+      m_window.Documents().ShowListPage();
+      break;
     default:
       break;
   }

@@ -48,7 +48,8 @@ void LogUserService(int level, const char* tag, const char* text) { TheLog().Wri
 
 }  // namespace
 
-ClassStudentDlg::ClassStudentDlg() : m_dialogs(*this), m_commands(*this), m_events(*this), m_attendance(Now()) {
+ClassStudentDlg::ClassStudentDlg()
+    : m_dialogs(*this), m_commands(*this), m_events(*this), m_documents(*this), m_attendance(Now()) {
   m_dialogs.RegisterRows(m_events);
 }
 
@@ -78,6 +79,7 @@ void ClassStudentDlg::InitWindow() {
         static_cast<CControlUI*>(c.layoutPlayControl), c.searchUserList})
     hidden->SetVisible(false);
   c.btnPlayMusic->SetEnabled(false);
+  m_documents.Register(m_events);
 
   // The loading animation covers the whiteboard area while the room is being entered.
   m_loading = new CWaitLoading;
@@ -177,7 +179,8 @@ void ClassStudentDlg::OnClick(TNotifyUI& msg) {
     m_state.topMessageFlags ^= CClassWindowState::kTopMessageExpanded;
     UpdateTopMsgButton();
   } else {
-    m_dialogs.OnClick(sender);
+    if (!m_dialogs.OnClick(sender))
+      m_documents.OnClick(sender);
   }
 }
 
@@ -416,6 +419,7 @@ void ClassStudentDlg::LeaveClass(bool closeWindow) {
   ResetClassDisplay();
   ShowTeacherVideo(false);
   CData::Instance().Logout();
+  m_documents.Reset(true);
   m_controls.lblClassTitle->SetText(L"");
   std::shared_ptr<UpdateChecker> checker = CData::Instance().GetUpdateChecker();
   if (checker && checker->IsOlderThanLatest())

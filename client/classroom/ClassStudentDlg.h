@@ -8,6 +8,7 @@
 #include "CClassControls.h"
 #include "CClassEventHandler.h"
 #include "CClassWindowState.h"
+#include "CDocumentRows.h"
 #include "CMainCommandHandler.h"
 #include "CWindowSnapshots.h"
 #include "WindowImplBase.h"
@@ -68,6 +69,7 @@ public:
   CWaitLoading& Loading() { return *m_loading; }
   CAttendanceReporter& Attendance() { return m_attendance; }
   CClassDialogs& Dialogs() { return m_dialogs; }
+  CDocumentRows& Documents() { return m_documents; }
   CPelora* UserService() const { return m_pelora; }
 
 private:
@@ -95,6 +97,7 @@ private:
   CClassDialogs m_dialogs;
   CMainCommandHandler m_commands;
   CClassEventHandler m_events;
+  CDocumentRows m_documents;
   CAttendanceReporter m_attendance;
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;

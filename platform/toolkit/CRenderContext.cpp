@@ -60,35 +60,49 @@ void CRenderContext::SetAntiAlias(bool on) {
 bool CRenderContext::UseFilledStrokes() const { return !m_bAntiAlias && m_nPenWidth > 1; }
 
 void CRenderContext::FillSegment(int x1, int y1, int x2, int y2) {
+  QVector<QLine> lines;
+  QVector<QRect> joints;
+  AddSegmentLines(x1, y1, x2, y2, lines, joints);
+  DrawThinLines(lines, joints);
+}
+
+void CRenderContext::AddSegmentLines(int x1, int y1, int x2, int y2, QVector<QLine>& lines, QVector<QRect>& joints) const {
   // A thick aliased stroke drawn as parallel one-pixel lines, stacked along the minor axis
   // as many as the pen covers there: the raster engine draws thin lines far faster than
   // it strokes or fills wide shapes, and the pixels come out the same within a pixel.
   int dx = x2 - x1;
   int dy = y2 - y1;
   if (dx == 0 && dy == 0) {
-    FillJoint(x1, y1);
+    joints.append(JointRect(x1, y1));
     return;
   }
   double length = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
   bool flat = std::abs(dx) >= std::abs(dy);
   double major = flat ? std::abs(dx) : std::abs(dy);
   int count = std::max(1, static_cast<int>(std::lround(m_nPenWidth * length / major)));
-  QVector<QLine> lines;
-  lines.reserve(count);
   for (int i = 0; i < count; ++i) {
     int offset = i - (count - 1) / 2;
     lines.append(flat ? QLine(x1, y1 + offset, x2, y2 + offset) : QLine(x1 + offset, y1, x2 + offset, y2));
   }
-  QPen thin(QColor::fromRgba(m_dwPenColor));
-  thin.setWidth(1);
-  m_painter.setPen(thin);
-  m_painter.drawLines(lines);
-  ApplyPen();
 }
 
-void CRenderContext::FillJoint(int x, int y) {
+QRect CRenderContext::JointRect(int x, int y) const {
   int half = m_nPenWidth / 2;
-  m_painter.fillRect(QRect(x - half, y - half, m_nPenWidth, m_nPenWidth), QColor::fromRgba(m_dwPenColor));
+  return QRect(x - half, y - half, m_nPenWidth, m_nPenWidth);
+}
+
+void CRenderContext::DrawThinLines(const QVector<QLine>& lines, const QVector<QRect>& joints) {
+  // One pen change and one call for the whole stroke: state changes cost more than lines.
+  QColor color = QColor::fromRgba(m_dwPenColor);
+  if (!lines.isEmpty()) {
+    QPen thin(color);
+    thin.setWidth(1);
+    m_painter.setPen(thin);
+    m_painter.drawLines(lines);
+  }
+  for (const QRect& joint : joints)
+    m_painter.fillRect(joint, color);
+  ApplyPen();
 }
 
 void CRenderContext::DrawLine(int x1, int y1, int x2, int y2) {
@@ -104,12 +118,16 @@ void CRenderContext::DrawPolyline(const std::vector<POINT>& points) {
   if (points.size() < 2)
     return;
   if (UseFilledStrokes()) {
+    QVector<QLine> lines;
+    QVector<QRect> joints;
+    lines.reserve(static_cast<int>(points.size()) * m_nPenWidth);
     for (size_t i = 1; i < points.size(); ++i) {
-      FillSegment(static_cast<int>(points[i - 1].x), static_cast<int>(points[i - 1].y), static_cast<int>(points[i].x),
-                  static_cast<int>(points[i].y));
+      AddSegmentLines(static_cast<int>(points[i - 1].x), static_cast<int>(points[i - 1].y),
+                      static_cast<int>(points[i].x), static_cast<int>(points[i].y), lines, joints);
       if (i + 1 < points.size())
-        FillJoint(static_cast<int>(points[i].x), static_cast<int>(points[i].y));
+        joints.append(JointRect(static_cast<int>(points[i].x), static_cast<int>(points[i].y)));
     }
+    DrawThinLines(lines, joints);
     return;
   }
   ApplyPen();

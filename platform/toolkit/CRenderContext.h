@@ -9,7 +9,11 @@
 #include <vector>
 
 class CPaintManagerUI;
+class QLine;
 class QPainter;
+class QRect;
+template <typename T>
+class QVector;
 
 class CRenderContext {
 public:
@@ -62,7 +66,9 @@ private:
   void ApplyPen();
   bool UseFilledStrokes() const;
   void FillSegment(int x1, int y1, int x2, int y2);
-  void FillJoint(int x, int y);
+  void AddSegmentLines(int x1, int y1, int x2, int y2, QVector<QLine>& lines, QVector<QRect>& joints) const;
+  QRect JointRect(int x, int y) const;
+  void DrawThinLines(const QVector<QLine>& lines, const QVector<QRect>& joints);
 
   QPainter& m_painter;
   CPaintManagerUI* m_pManager;

@@ -1,0 +1,451 @@
+#include "CWhiteBoardUI.h"
+
+#include "AsyncWinHttp.h"
+#include "CData.h"
+#include "CDraw.h"
+#include "CDrawFactory.h"
+#include "CLogFile.h"
+#include "COfficePreviewHost.h"
+#include "CRenderContext.h"
+#include "CPaintManagerUI.h"
+#include "CWaitLoading.h"
+#include "DownFile.h"
+#include "IsDecodablePicture.h"
+#include "MsgPayload.h"
+#include "TextConv.h"
+#include "WinApi.h"
+#include "WinMessages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr wchar_t kBlankPage[] = L"WhiteBoard.png";
+constexpr wchar_t kErrorPage[] = L"WhiteBoardError.png";
+constexpr wchar_t kLaserPicture[] = L"laserpen.png";
+constexpr long kLaserSize = 12;
+constexpr float kDocumentRatio = 4.0f / 3.0f;
+constexpr int kScrollDeadBand = 11;
+// The preview reaches 13 pixels into the margins and 2 beyond the parent's edges.
+constexpr RECT kPreviewOffsets{13, -2, 13, -2};
+
+std::string Extension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::string PageKey(long long number) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%08lld", number);
+  return key;
+}
+
+// Writes the whole body; false (with the log line) when the file cannot be opened.
+bool WritePage(const std::string& path, const std::string* body) {
+  FILE* file = std::fopen(path.c_str(), "wb+");
+  if (!file) {
+    TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "fopen %s Error: %d", path.c_str(), errno);
+    return false;
+  }
+  if (body)
+    std::fwrite(body->data(), 1, body->size(), file);
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+CWhiteBoardUI::CWhiteBoardUI() : m_imageRect{0, 0, 1, 1} {}
+
+CWhiteBoardUI::~CWhiteBoardUI() {
+  if (m_pManager)
+    m_pManager->RemoveMessageFilter(this);
+}
+
+CContainerUI* CWhiteBoardUI::Parent() const { return dynamic_cast<CContainerUI*>(m_pParent); }
+
+void CWhiteBoardUI::DoInit() {
+  CContainerUI* parent = Parent();
+  if (!m_pManager || !parent)
+    return;
+  m_pManager->AddMessageFilter(this);
+  parent->OnSize += [this](CControlUI&) {
+    LayoutInParent();
+    return true;
+  };
+  if (const TImageInfo* blank = m_pManager->GetImageEx(kBlankPage))
+    m_imageRect = RECT{0, 0, blank->width, blank->height};
+}
+
+void CWhiteBoardUI::EnsureOverlays() {
+  // Not at initialisation: the toolkit is then walking the parent's children.
+  CContainerUI* parent = Parent();
+  if (m_loading || !parent)
+    return;
+  m_loading = new CWaitLoading;
+  m_loading->SetFrames({L"WhiteBoardLoading0.png", L"WhiteBoardLoading1.png", L"WhiteBoardLoading2.png",
+                        L"WhiteBoardLoading3.png"});
+  m_loading->SetInterval(CWaitLoading::kDefaultInterval);
+  m_loading->SetFloat(true);
+  m_loading->SetVisible(false);
+  parent->Add(m_loading);
+  m_preview = new COfficePreviewHost;
+  parent->Add(m_preview);
+}
+
+RECT CWhiteBoardUI::BoardRect(const RECT& p, SIZE picture, bool& fitMode) {
+  long left = p.left + kMargin, right = p.right - kMargin;
+  long availW = right - left, height = p.bottom - p.top;
+  float pictureRatio = picture.cy > 0 ? static_cast<float>(picture.cx) / static_cast<float>(picture.cy) : 1.0f;
+  float boxRatio = height > 0 ? static_cast<float>(availW) / static_cast<float>(height) : 1.0f;
+  RECT b{left, p.top, right, p.bottom};
+  if (!fitMode && pictureRatio <= kDocumentRatio) {
+    if (boxRatio > kDocumentRatio) {
+      long w = 16 + static_cast<long>(std::floor(height * kDocumentRatio));
+      b.left = (right + left - w) / 2;
+      b.right = b.left + w;
+    } else {
+      long h = static_cast<long>(availW / kDocumentRatio);
+      b.top = (p.bottom + p.top - h) / 2;
+      b.bottom = b.top + h;
+    }
+    return b;
+  }
+  fitMode = true;
+  if (boxRatio > pictureRatio) {
+    long w = static_cast<long>(height * pictureRatio);
+    b.left = (right + left - w) / 2;
+    b.right = b.left + w;
+  } else {
+    long h = static_cast<long>(availW / pictureRatio);
+    b.top = (p.bottom + p.top - h) / 2;
+    b.bottom = b.top + h;
+  }
+  return b;
+}
+
+void CWhiteBoardUI::LayoutInParent() {
+  CContainerUI* parent = Parent();
+  if (!parent)
+    return;
+  EnsureOverlays();
+  RECT p = parent->GetPos();
+  RECT b = BoardRect(p, SIZE{m_imageRect.right - m_imageRect.left, m_imageRect.bottom - m_imageRect.top}, m_fitMode);
+  if (m_fitMode && GetFixedHeight() != 0)
+    SetFixedHeight(0);
+  // The parent lays the board out right after this, and a height set while it does so
+  // would wait for the next layout: document mode takes its height here, beside the
+  // parent's scroll bar when the page is taller than the parent.
+  if (!m_fitMode) {
+    CScrollBarUI* bar = parent->GetVerticalScrollBar();
+    long width = b.right - b.left;
+    if (bar && ProportionalHeight(width) > b.bottom - b.top)
+      width -= bar->GetThickness();
+    if (long height = ProportionalHeight(width); height != GetFixedHeight())
+      SetFixedHeight(height);
+  }
+  parent->SetInset(RECT{b.left - p.left, b.top - p.top, p.right - b.right, p.bottom - b.bottom});
+  if (m_loading) {
+    m_loading->SetFloatPos(RECT{b.left - p.left, b.top - p.top, b.right - p.left, b.bottom - p.top});
+    m_loading->SetFixedWidth(b.right - b.left);
+    m_loading->SetFixedHeight(b.bottom - b.top);
+  }
+  if (m_preview) {
+    long width = p.right - p.left, height = p.bottom - p.top;
+    m_preview->SetFloatPos(RECT{kPreviewOffsets.left, kPreviewOffsets.top, width - kPreviewOffsets.right,
+                                height - kPreviewOffsets.bottom});
+    m_preview->SetFixedWidth(width - kPreviewOffsets.left - kPreviewOffsets.right);
+    m_preview->SetFixedHeight(height - kPreviewOffsets.top - kPreviewOffsets.bottom);
+  }
+  Invalidate();
+}
+
+long CWhiteBoardUI::ProportionalHeight(long width) const {
+  long pictureW = m_imageRect.right - m_imageRect.left, pictureH = m_imageRect.bottom - m_imageRect.top;
+  if (pictureW <= 0 || pictureH <= 0)
+    return 0;
+  return static_cast<long>(width / (static_cast<float>(pictureW) / static_cast<float>(pictureH)));
+}
+
+void CWhiteBoardUI::SetPos(RECT rc, bool needInvalidate) {
+  bool moved = rc.left != m_rcItem.left || rc.top != m_rcItem.top || rc.right != m_rcItem.right ||
+               rc.bottom != m_rcItem.bottom;
+  if (moved || IsUpdateNeeded())
+    m_shapeLayer.Invalidate();
+  CContainerUI::SetPos(rc, needInvalidate);
+}
+
+void CWhiteBoardUI::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
+  RECT clip{std::max(rcPaint.left, m_rcItem.left), std::max(rcPaint.top, m_rcItem.top),
+            std::min(rcPaint.right, m_rcItem.right), std::min(rcPaint.bottom, m_rcItem.bottom)};
+  if (clip.right <= clip.left || clip.bottom <= clip.top)
+    return;
+  rc.PushClip(clip);
+  CControlUI::DoPaint(rc, clip);
+  // Only the part inside the parent is ever seen; a long page scrolls there.
+  RECT area = m_rcItem;
+  if (m_pParent) {
+    const RECT& p = m_pParent->GetPos();
+    area = RECT{std::max(area.left, p.left), std::max(area.top, p.top), std::min(area.right, p.right),
+                std::min(area.bottom, p.bottom)};
+  }
+  m_shapeLayer.Paint(rc, area, [this, &area](CRenderContext& layer) {
+    for (int i = 0; i < GetCount(); ++i)
+      if (CControlUI* shape = GetItemAt(i); shape->IsVisible())
+        shape->DoPaint(layer, area);
+  });
+  rc.PopClip();
+}
+
+bool CWhiteBoardUI::IsShape(CControlUI* control) const { return control && !control->GetUserData().empty(); }
+
+int CWhiteBoardUI::GetShapeCount() const {
+  int count = 0;
+  for (int i = 0; i < GetCount(); ++i)
+    count += IsShape(GetItemAt(i));
+  return count;
+}
+
+void CWhiteBoardUI::RemoveShapes(const std::wstring* shapeId) {
+  for (int i = GetCount() - 1; i >= 0; --i) {
+    CControlUI* control = GetItemAt(i);
+    if (IsShape(control) && (!shapeId || control->GetUserData() == *shapeId)) {
+      RemoveAt(i);
+      m_shapeLayer.Invalidate();
+    }
+  }
+}
+
+CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record) {
+  CControlUI* control = CDrawFactory::CreateDraw(record, m_imageRect);
+  if (!control)
+    return nullptr;
+  // A shape without an identifier still has to be told apart from the board's own children.
+  std::wstring id = Utf8ToWide(record.shapeId);
+  control->SetUserData(id.empty() ? L" " : id);
+  Add(control);
+  m_shapeLayer.Invalidate();
+  return control;
+}
+
+void CWhiteBoardUI::OpenPage(const std::string& key, const std::string& source) {
+  EnsureOverlays();
+  if (OpenLocalPage(key, source))
+    return;
+  RemoveShapes();
+  m_pageKey = key;
+  m_source = source;
+  if (CContainerUI* parent = Parent(); parent && parent->GetVerticalScrollBar())
+    parent->SetScrollPos(SIZE{parent->GetScrollPos().cx, 0});
+  if (source.empty()) {
+    ShowPage(key, "");
+    return;
+  }
+  long long n = std::strtoll(key.c_str(), nullptr, 10);
+  long long end = n + 2;
+  std::string file;
+  if (CData::Instance().GetPageFile(key, file, false)) {
+    ShowPage(key, file);
+    ++n;
+  } else if (m_loading) {
+    m_loading->Start();
+  }
+  for (long long m = n; m < end; ++m) {
+    std::string k = PageKey(m);
+    std::string url = CData::Instance().GetPageUrl(k, false);
+    if (url.empty() || CData::Instance().GetPageFile(k, file, false))
+      continue;
+    Download(k, url, file);
+  }
+}
+
+bool CWhiteBoardUI::OpenLocalPage(const std::string& key, const std::string& source) {
+  DocRecord doc = CData::Instance().GetDoc(key.substr(0, 4));
+  bool local = doc.pageCount == DocRecord::kLocalDocPageCount && key.size() >= 8 && key.substr(4, 4) == "0001";
+  if (!local) {
+    if (m_preview && m_preview->IsOpen())
+      m_preview->Close();
+    return false;
+  }
+  std::string folder = source.substr(0, source.rfind('/') + 1) + "preview";
+  if (!m_preview || !m_pManager || !m_preview->Open(m_pManager->GetPaintWindow(), source, Extension(source), folder)) {
+    if (m_onLocalFailure)
+      m_onLocalFailure();
+    return true;
+  }
+  m_pageKey = key;
+  m_source = source;
+  return true;
+}
+
+void CWhiteBoardUI::Download(const std::string& key, const std::string& url, const std::string& file) {
+  auto* payload = new MsgPayload;
+  payload->s0 = key;
+  payload->s1 = file;
+  payload->s2 = url;
+  HWND window = m_pManager ? m_pManager->GetPaintWindow() : nullptr;
+  auto* task = new DownFileTask{window, WM_PAGE_DOWNLOADED, kPageDownloaded, payload};
+  auto* transfer = new AsyncWinHttp;
+  transfer->SetCompletion(DownPageCallBack);
+  transfer->SetContext(task);
+  transfer->OpenSession();
+  transfer->SendRequest(Utf8ToWide(url));
+}
+
+bool CWhiteBoardUI::DownPageCallBack(AsyncWinHttp* transfer) {
+  std::unique_ptr<DownFileTask> task(static_cast<DownFileTask*>(transfer->Context()));
+  std::unique_ptr<MsgPayload> payload(task->payload);
+  if (transfer->Failed()) {
+    TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "AsyncWinHttp page url:%s Error: %s", payload->s2.c_str(),
+                   WideToUtf8(transfer->ErrorText()).c_str());
+    payload->s1.clear();
+  } else if (!WritePage(payload->s1, transfer->Body())) {
+    payload->s1.clear();
+  } else if (!IsDecodablePicture(payload->s1)) {
+    // An error page or a broken picture must not stay in the cache as the page.
+    TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "page url:%s is not a picture", payload->s2.c_str());
+    std::remove(payload->s1.c_str());
+    payload->s1.clear();
+  }
+  if (PostMessage(task->window, task->message, task->wparam, reinterpret_cast<LPARAM>(payload.get())))
+    payload.release();
+  return true;
+}
+
+LRESULT CWhiteBoardUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+  if (uMsg != WM_PAGE_DOWNLOADED || (wParam != kPageDownloaded && wParam != kPreviewRendered))
+    return 0;
+  bHandled = true;
+  std::unique_ptr<MsgPayload> payload(reinterpret_cast<MsgPayload*>(lParam));
+  if (!payload)
+    return 0;
+  if (wParam == kPageDownloaded) {
+    OnPageDownloaded(std::move(payload));
+  } else if (m_preview && m_preview->OnRendered(*payload) == COfficePreviewHost::Result::Failed) {
+    m_preview->Close();
+    if (m_onLocalFailure)
+      m_onLocalFailure();
+  }
+  return 0;
+}
+
+void CWhiteBoardUI::OnPageDownloaded(std::unique_ptr<MsgPayload> payload) {
+  std::wstring file = Utf8ToWide(payload->s1);
+  if (!file.empty() && m_pManager)
+    m_pManager->RemoveImage(file);
+  if (payload->s0 != m_pageKey) {
+    // The page after the current one, most likely shown next: decoded now, it turns at once.
+    if (!file.empty() && m_pManager)
+      m_pManager->GetImageEx(file);
+    return;
+  }
+  ShowPage(payload->s0, payload->s1.empty() ? WideToUtf8(kErrorPage) : payload->s1);
+}
+
+void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
+  CData& data = CData::Instance();
+  bool pending = data.TakeShapeRequest(key);
+  std::wstring picture = file.empty() ? std::wstring(kBlankPage) : Utf8ToWide(file);
+  SetBkColor(0xFFF0F0F0);
+  SetBkImage(picture);
+  const TImageInfo* info = m_pManager ? m_pManager->GetImageEx(picture) : nullptr;
+  if (!info) {
+    TheLog().Write(3, "CWhiteBoardUI::ShowPage", "loadimage failed:%s", WideToUtf8(picture).c_str());
+    return;
+  }
+  m_imageRect = RECT{0, 0, info->width, info->height};
+  SetFitModeFor(m_pageKey);
+  LayoutInParent();
+  NeedParentUpdate();
+  if (m_loading)
+    m_loading->Stop();
+  if (pending)
+    return;
+  // A page shown again (a late download) gets its shapes once, not twice.
+  RemoveShapes();
+  for (const ShapeRecord& record : data.GetPageShapes(key))
+    AddShape(record);
+}
+
+void CWhiteBoardUI::SetFitModeFor(const std::string& key) {
+  std::string ext = Lower(Extension(CData::Instance().GetDoc(key.substr(0, 4)).name));
+  bool wide = m_imageRect.right - m_imageRect.left > m_imageRect.bottom - m_imageRect.top;
+  if (ext == "pdf")
+    m_fitMode = wide;
+  else
+    m_fitMode = !(ext == "doc" || ext == "docx");
+}
+
+CControlUI* CWhiteBoardUI::ApplyShape(const ShapeRecord& record) {
+  if (record.pageKey != m_pageKey)
+    return nullptr;
+  const std::string& op = record.operation;
+  std::wstring id = Utf8ToWide(record.shapeId);
+  if (op == "shapeAdd")
+    return AddShape(record);
+  if (op == "shapeRemove") {
+    RemoveShapes(&id);
+    return nullptr;
+  }
+  if (op == "shapePositionSizeRotationChange" || op == "shapePropertiesChange") {
+    RemoveShapes(&id);
+    return AddShape(record);
+  }
+  return nullptr;
+}
+
+void CWhiteBoardUI::ClearPage(const std::string& key) {
+  if (key == m_pageKey)
+    RemoveShapes();
+}
+
+void CWhiteBoardUI::ClearBoard() {
+  m_fitMode = true;
+  m_pageKey.clear();
+  RemoveShapes();
+  SetBkColor(0xFF1E1B24);
+  SetBkImage(L"");
+}
+
+void CWhiteBoardUI::ShowLaser(float x, float y, bool visible) {
+  CContainerUI* parent = Parent();
+  if (!parent)
+    return;
+  if (!m_laser) {
+    m_laser = new CControlUI;
+    m_laser->SetBkImage(kLaserPicture);
+    m_laser->SetFloat(true);
+    m_laser->SetMouseEnabled(false);
+    m_laser->SetFixedWidth(kLaserSize);
+    m_laser->SetFixedHeight(kLaserSize);
+    parent->Add(m_laser);
+  }
+  const RECT& board = GetPos();
+  const RECT& p = parent->GetPos();
+  long left = board.left + CDraw::Trunc(static_cast<double>(board.right - board.left) * x);
+  long top = board.top + CDraw::Trunc(static_cast<double>(board.bottom - board.top) * y);
+  m_laser->SetFloatPos(RECT{left - p.left, top - p.top, left - p.left + kLaserSize, top - p.top + kLaserSize});
+  m_laser->SetVisible(visible);
+  parent->NeedUpdate();
+}
+
+void CWhiteBoardUI::ScrollToPercent(const std::string& key, int percent) {
+  CContainerUI* parent = Parent();
+  if (key != m_pageKey || !parent || !parent->GetVerticalScrollBar())
+    return;
+  long long target = static_cast<long long>(percent) * parent->GetScrollRange().cy / 100;
+  if (std::llabs(m_lastScroll - target) < kScrollDeadBand)
+    return;
+  m_lastScroll = static_cast<int>(target);
+  parent->SetScrollPos(SIZE{parent->GetScrollPos().cx, static_cast<long>(target)});
+  parent->NeedUpdate();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The board in the middle of the classroom window: the current page's picture (downloaded
+// on demand into the disk cache), the teacher's shapes over it, the laser pointer, a
+// loading animation while a picture is on its way, and the preview of a document opened
+// from the local disk. It keeps the picture's proportions inside its parent container:
+// fit mode shows the whole picture, document mode fills a 4:3 width and lets the parent
+// scroll. It only displays; nobody draws on it here.
+//
+// It sees the window's messages as a message filter and takes 1125 (kPageDownloaded from
+// the downloader, kPreviewRendered from the preview workers).
+#include "CContainerUI.h"
+#include "CPaintLayer.h"
+#include "ShapeRecord.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class AsyncWinHttp;
+class COfficePreviewHost;
+class CWaitLoading;
+struct MsgPayload;
+
+class CWhiteBoardUI : public CContainerUI, public IMessageFilterUI {
+public:
+  static constexpr WPARAM kPageDownloaded = 200;
+  static constexpr WPARAM kPreviewRendered = 201;
+  static constexpr int kMargin = 15;
+
+  CWhiteBoardUI();
+  ~CWhiteBoardUI() override;
+  std::wstring GetClass() const override { return L"WhiteBoardUI"; }
+
+  // Shows a page: `source` is the picture's address, or the file of a local document.
+  void OpenPage(const std::string& key, const std::string& source);
+  // Puts a picture file (empty: the blank board) and the page's stored shapes on the board.
+  void ShowPage(const std::string& key, const std::string& file);
+  // Applies one shape operation of the current page; returns the control it added.
+  CControlUI* ApplyShape(const ShapeRecord& record);
+  void ClearPage(const std::string& key);
+  void ClearBoard();
+  // Position as fractions of the board.
+  void ShowLaser(float x, float y, bool visible);
+  void ScrollToPercent(const std::string& key, int percent);
+  // Called when a local document cannot be shown by any means.
+  void SetLocalFailure(std::function<void()> onFailure) { m_onLocalFailure = std::move(onFailure); }
+
+  const std::string& GetCurrentPageKey() const { return m_pageKey; }
+  bool IsFitMode() const { return m_fitMode; }
+  const RECT& GetImageRect() const { return m_imageRect; }
+  CWaitLoading* GetLoading() const { return m_loading; }
+  CControlUI* GetLaser() const { return m_laser; }
+  COfficePreviewHost* GetPreview() const { return m_preview; }
+  int GetShapeCount() const;
+
+  // The board's rectangle inside the parent's rectangle for a picture of `picture` size;
+  // `fitMode` turns true for pictures wider than 4:3.
+  static RECT BoardRect(const RECT& parent, SIZE picture, bool& fitMode);
+  // Completion of a page download, on the downloader's thread.
+  static bool DownPageCallBack(AsyncWinHttp* transfer);
+
+  void DoInit() override;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
+  // The shapes are painted once into a layer and copied from there until they change.
+  void DoPaint(CRenderContext& rc, const RECT& rcPaint) override;
+  LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+
+private:
+  CContainerUI* Parent() const;
+  void EnsureOverlays();
+  void LayoutInParent();
+  long ProportionalHeight(long width) const;
+  bool IsShape(CControlUI* control) const;
+  void RemoveShapes(const std::wstring* shapeId = nullptr);
+  CControlUI* AddShape(const ShapeRecord& record);
+  void Download(const std::string& key, const std::string& url, const std::string& file);
+  void OnPageDownloaded(std::unique_ptr<MsgPayload> payload);
+  bool OpenLocalPage(const std::string& key, const std::string& source);
+  void SetFitModeFor(const std::string& key);
+
+  std::string m_pageKey;
+  std::string m_source;
+  RECT m_imageRect;
+  bool m_fitMode = true;
+  int m_lastScroll = 0;
+  CWaitLoading* m_loading = nullptr;       // owned by the parent container
+  CControlUI* m_laser = nullptr;           // owned by the parent container
+  COfficePreviewHost* m_preview = nullptr; // owned by the parent container
+  std::function<void()> m_onLocalFailure;
+  CPaintLayer m_shapeLayer;
+};

@@ -1,0 +1,306 @@
+// The whiteboard in a real window: pages from a real HTTP server and the disk cache, fit
+// and document mode, shapes on the page at its scale, scrolling, the laser pointer and
+// the preview of local documents.
+#include "BoardTestHome.h"
+#include "BoardTestWindow.h"
+#include "CData.h"
+#include "CDrawControl.h"
+#include "COfficePreviewHost.h"
+#include "CWaitLoading.h"
+#include "TextConv.h"
+#include "UITestDriver.h"
+#include "WhiteboardTestSupport.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace wbtest;
+
+namespace {
+
+class BoardTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home.Home();
+    ASSERT_TRUE(window.Open());
+    board = window.Board();
+    ASSERT_TRUE(board);
+  }
+  void TearDown() override {
+    home.Release();
+    window.DestroyWindow();
+  }
+
+  DocRecord AddDoc(const std::string& number, const std::string& name, int width, int height, int pages = 12) {
+    DocRecord doc;
+    doc.number = number;
+    doc.name = name;
+    doc.pageCount = pages;
+    doc.pageUrl = home.Template(number, width, height);
+    CData::Instance().AddDoc(doc);
+    return doc;
+  }
+  std::string CacheFile(const std::string& key) {
+    std::string file;
+    CData::Instance().GetPageFile(key, file, false);
+    return file;
+  }
+  bool Shows(const std::string& file) { return board->GetBkImage() == Utf8ToWide(file); }
+  std::string Url(const std::string& key) { return CData::Instance().GetPageUrl(key, false); }
+  QImage Snapshot() {
+    std::string path = (home.Home().Root() / "shot.png").string();
+    EXPECT_TRUE(uitest::SaveWindowPng(window, path));
+    return QImage(QString::fromStdString(path));
+  }
+  int Requested(const std::string& tail) {
+    int count = 0;
+    for (const std::string& path : home.Requests())
+      count += path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+    return count;
+  }
+
+  CBoardTestHome& home = CBoardTestHome::Get();
+  CBoardTestWindow window;
+  CWhiteBoardUI* board = nullptr;
+};
+
+}  // namespace
+
+TEST(BoardLayout, PicturesKeepTheirProportionsInBothModes) {
+  const RECT parent{0, 0, 1000, 700};
+  bool fit = true;
+  RECT b = CWhiteBoardUI::BoardRect(parent, SIZE{1600, 900}, fit);
+  EXPECT_EQ(b.left, 15);
+  EXPECT_EQ(b.right - b.left, 970);
+  EXPECT_EQ(b.bottom - b.top, 545);
+  EXPECT_EQ(b.top, 77);
+
+  fit = false;
+  b = CWhiteBoardUI::BoardRect(parent, SIZE{1000, 1414}, fit);
+  EXPECT_FALSE(fit);
+  EXPECT_EQ(b.right - b.left, 949);
+  EXPECT_EQ(b.left, (985 + 15 - 949) / 2);
+  EXPECT_EQ(b.top, 0);
+  EXPECT_EQ(b.bottom, 700);
+
+  fit = false;
+  CWhiteBoardUI::BoardRect(parent, SIZE{1414, 1000}, fit);
+  EXPECT_TRUE(fit);  // a landscape page is fitted even in document mode
+}
+
+TEST_F(BoardTest, CachedPageShowsAtOnceAndOnlyTheNextOneIsFetched) {
+  AddDoc("0002", "lesson.pptx", 800, 600);
+  std::ofstream(CacheFile("00020002"), std::ios::binary) << CBoardTestHome::PngOf(800, 600, 0xFFFFFF);
+  board->OpenPage("00020002", Url("00020002"));
+  EXPECT_TRUE(Shows(CacheFile("00020002")));
+  EXPECT_FALSE(board->GetLoading()->IsRunning());
+  ASSERT_TRUE(uitest::PumpUntil([&] { return fs::exists(CacheFile("00020003")); }));
+  EXPECT_EQ(Requested("/0002/0002.png"), 0);
+  EXPECT_EQ(Requested("/0002/0003.png"), 1);
+  EXPECT_TRUE(Shows(CacheFile("00020002")));
+}
+
+TEST_F(BoardTest, MissingPageRunsTheAnimationUntilItArrives) {
+  AddDoc("0003", "lesson.pptx", 800, 600);
+  board->OpenPage("00030005", Url("00030005"));
+  EXPECT_TRUE(board->GetLoading()->IsRunning());
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Shows(CacheFile("00030005")); }));
+  EXPECT_FALSE(board->GetLoading()->IsRunning());
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Requested("/0003/0006.png") == 1; }));
+  EXPECT_EQ(board->GetImageRect().right, 800);
+}
+
+TEST_F(BoardTest, ALatePictureOfAnEarlierPageIsNeverShown) {
+  AddDoc("0004", "lesson.pptx", 800, 600);
+  home.Hold(7);
+  board->OpenPage("00040007", Url("00040007"));
+  board->OpenPage("00040009", Url("00040009"));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Shows(CacheFile("00040009")); }));
+  home.Release();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return fs::exists(CacheFile("00040007")); }));
+  uitest::PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(Shows(CacheFile("00040009")));
+  EXPECT_EQ(board->GetCurrentPageKey(), "00040009");
+}
+
+TEST_F(BoardTest, APageThatIsNoPictureShowsTheErrorPictureAndIsNotCached) {
+  DocRecord doc = AddDoc("0005", "broken.pdf", 800, 600);
+  doc.pageUrl = home.BrokenTemplate();
+  CData::Instance().AddDoc(doc);
+  board->OpenPage("00050001", Url("00050001"));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return board->GetBkImage() == L"WhiteBoardError.png"; }));
+  EXPECT_FALSE(fs::exists(CacheFile("00050001")));
+  EXPECT_FALSE(board->GetLoading()->IsRunning());
+}
+
+TEST_F(BoardTest, FitAndDocumentModeFollowTheDocumentKind) {
+  AddDoc("0006", "slides.pptx", 1600, 900);
+  board->OpenPage("00060001", Url("00060001"));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Shows(CacheFile("00060001")); }));
+  window.GetPaintManagerUI().UpdateLayout();
+  EXPECT_TRUE(board->IsFitMode());
+  EXPECT_EQ(board->GetWidth(), 970);
+  EXPECT_EQ(board->GetHeight(), 545);
+
+  AddDoc("0007", "book.pdf", 1000, 1414);
+  board->OpenPage("00070001", Url("00070001"));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Shows(CacheFile("00070001")); }));
+  window.GetPaintManagerUI().UpdateLayout();
+  window.GetPaintManagerUI().UpdateLayout();
+  EXPECT_FALSE(board->IsFitMode());
+  EXPECT_LE(board->GetWidth(), 949);
+  EXPECT_GE(board->GetWidth(), 949 - 20);  // the parent's scroll bar takes its room
+  EXPECT_NEAR(board->GetHeight(), board->GetWidth() * 1414 / 1000, 2);
+  EXPECT_GT(window.BoardParent()->GetScrollRange().cy, 0);
+}
+
+TEST_F(BoardTest, ShapesStayOnTheirSpotOfThePageInBothModes) {
+  for (const char* name : {"shapes.pptx", "shapes.pdf"}) {
+    AddDoc("0008", name, 800, 600);
+    ShapeRecord rect = Shape(2, 400, 300, 100, 100, {}, 0x0000FF, 3);
+    rect.pageKey = "00080001";
+    CData::Instance().ClearPageShapes("00080001");
+    CData::Instance().StoreShape(rect);
+    board->OpenPage("00080001", Url("00080001"));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Shows(CacheFile("00080001")) && board->GetShapeCount() == 1; }));
+    window.GetPaintManagerUI().UpdateLayout();
+    const RECT& b = board->GetPos();
+    double sx = (b.right - b.left) / 800.0, sy = (b.bottom - b.top) / 600.0;
+    QImage shot = Snapshot();
+    int left = static_cast<int>(b.left + 400 * sx), top = static_cast<int>(b.top + 300 * sy);
+    EXPECT_TRUE(IsColor(shot, left + 1, top + static_cast<int>(50 * sy), 0x0000FF)) << name;
+    EXPECT_FALSE(IsColor(shot, left + static_cast<int>(50 * sx), top + static_cast<int>(50 * sy), 0x0000FF)) << name;
+    EXPECT_FALSE(IsColor(shot, left - 3, top + static_cast<int>(50 * sy), 0x0000FF)) << name;
+  }
+}
+
+TEST_F(BoardTest, ShapeOperationsAddReplaceRemoveAndClear) {
+  AddDoc("0010", "ops.pptx", 800, 600);
+  board->OpenPage("00100001", "");
+  ShapeRecord line = Shape(1, 10, 10, 100, 100, {{0, 0}, {1, 1}});
+  line.pageKey = "00100001";
+  line.shapeId = "a";
+  ASSERT_TRUE(board->ApplyShape(line));
+  ShapeRecord other = line;
+  other.pageKey = "00100002";
+  EXPECT_FALSE(board->ApplyShape(other));
+  ShapeRecord odd = line;
+  odd.operation = "shapeRotate";
+  EXPECT_FALSE(board->ApplyShape(odd));
+  EXPECT_EQ(board->GetShapeCount(), 1);
+
+  // A stroke drawn in pieces: every piece replaces the shape with more points.
+  ShapeRecord stroke = Shape(3, 0, 0, 400, 300, {{0, 0}, {0.1f, 0.1f}});
+  stroke.pageKey = "00100001";
+  stroke.shapeId = "b";
+  board->ApplyShape(stroke);
+  for (int piece = 2; piece <= 10; ++piece) {
+    stroke.operation = piece % 2 ? "shapePropertiesChange" : "shapePositionSizeRotationChange";
+    stroke.points.push_back({piece / 10.0f, piece / 10.0f});
+    board->ApplyShape(stroke);
+  }
+  EXPECT_EQ(board->GetShapeCount(), 2);
+  int points = 0;
+  for (int i = 0; i < board->GetCount(); ++i)
+    if (board->GetItemAt(i)->GetUserData() == L"b")
+      points = static_cast<int>(static_cast<CDrawControl*>(board->GetItemAt(i))->Record().points.size());
+  EXPECT_EQ(points, 11);
+
+  ShapeRecord removal = line;
+  removal.operation = "shapeRemove";
+  board->ApplyShape(removal);
+  EXPECT_EQ(board->GetShapeCount(), 1);
+  ShapeRecord fresh = line;
+  fresh.shapeId = "c";
+  fresh.operation = "shapePositionSizeRotationChange";  // unknown id: simply added
+  EXPECT_TRUE(board->ApplyShape(fresh));
+  board->ClearPage("00100002");
+  EXPECT_EQ(board->GetShapeCount(), 2);
+  board->ClearPage("00100001");
+  EXPECT_EQ(board->GetShapeCount(), 0);
+}
+
+TEST_F(BoardTest, EmptySourceShowsTheBlankBoardWithTheStoredShapes) {
+  ShapeRecord text = Shape(4, 100, 100, 0, 0, {});
+  text.pageKey = "00010002";
+  text.textMarkup = "<FONT SIZE=\"40\" COLOR=\"#ff0000\" ><P>hi</P></FONT>";
+  CData::Instance().StoreShape(text);
+  board->OpenPage("00010002", "");
+  EXPECT_EQ(board->GetBkImage(), L"WhiteBoard.png");
+  EXPECT_EQ(board->GetShapeCount(), 1);
+  board->OpenPage("00010003", "");
+  EXPECT_EQ(board->GetShapeCount(), 0);
+}
+
+TEST_F(BoardTest, LaserAndScrollFollowTheTeacher) {
+  board->OpenPage("00010001", "");
+  window.GetPaintManagerUI().UpdateLayout();
+  board->ShowLaser(0.5f, 0.5f, true);
+  window.GetPaintManagerUI().UpdateLayout();
+  const RECT& b = board->GetPos();
+  ASSERT_TRUE(board->GetLaser());
+  EXPECT_TRUE(board->GetLaser()->IsVisible());
+  EXPECT_EQ(board->GetLaser()->GetPos().left, b.left + (b.right - b.left) / 2);
+  EXPECT_EQ(board->GetLaser()->GetPos().top, b.top + (b.bottom - b.top) / 2);
+  EXPECT_EQ(board->GetLaser()->GetWidth(), 12);
+  board->ShowLaser(0.5f, 0.5f, false);
+  EXPECT_FALSE(board->GetLaser()->IsVisible());
+
+  AddDoc("0011", "long.pdf", 600, 2400);
+  board->OpenPage("00110001", Url("00110001"));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Shows(CacheFile("00110001")); }));
+  window.GetPaintManagerUI().UpdateLayout();
+  window.GetPaintManagerUI().UpdateLayout();
+  CContainerUI* parent = window.BoardParent();
+  long range = parent->GetScrollRange().cy;
+  ASSERT_GT(range, 100);
+  board->ScrollToPercent("00119999", 50);
+  EXPECT_EQ(parent->GetScrollPos().cy, 0);  // another page's scroll
+  board->ScrollToPercent("00110001", 50);
+  EXPECT_EQ(parent->GetScrollPos().cy, 50 * range / 100);
+  long half = parent->GetScrollPos().cy;
+  board->ScrollToPercent("00110001", 50 + static_cast<int>(1000 / range));  // within the dead band
+  EXPECT_EQ(parent->GetScrollPos().cy, half);
+}
+
+TEST_F(BoardTest, LocalPdfIsPreviewedAndABrokenOneReportsFailure) {
+  fs::path pdf = home.Home().Root() / "mine.pdf";
+  {
+    QPdfWriter writer(QString::fromStdString(pdf.string()));
+    QPainter painter(&writer);
+    painter.fillRect(QRect(0, 0, 3000, 3000), Qt::red);
+    writer.newPage();
+    writer.newPage();
+  }
+  int failures = 0;
+  board->SetLocalFailure([&] { ++failures; });
+  DocRecord doc;
+  ASSERT_TRUE(CData::Instance().AddLocalDocFile(pdf.string(), doc));
+  std::string key = doc.number + "0001";
+  board->OpenPage(key, CData::Instance().GetLocalPageFile(key));
+  COfficePreviewHost* preview = board->GetPreview();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return preview->IsVisible() && preview->GetPageCount() == 3; }));
+  window.GetPaintManagerUI().UpdateLayout();
+  QImage shot = Snapshot();
+  const RECT& page = preview->GetItemAt(0)->GetPos();
+  EXPECT_TRUE(IsColor(shot, page.left + 40, page.top + 40, 0xFF0000));  // inside the writer's margins
+  EXPECT_FALSE(IsColor(shot, page.right - 40, page.bottom - 40, 0xFF0000));
+  EXPECT_EQ(failures, 0);
+
+  fs::path broken = home.Home().Root() / "broken.pdf";
+  std::ofstream(broken) << "%PDF-1.4 truncated";
+  DocRecord bad;
+  ASSERT_TRUE(CData::Instance().AddLocalDocFile(broken.string(), bad));
+  std::string badKey = bad.number + "0001";
+  board->OpenPage(badKey, CData::Instance().GetLocalPageFile(badKey));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return failures == 1; }));
+  EXPECT_FALSE(preview->IsVisible());
+  EXPECT_FALSE(preview->IsOpen());
+}

@@ -1,0 +1,140 @@
+// The document list in a real window: entries, selection, page-state text, the page
+// buttons, clicks on entries, whiteboard pages and the thumbnails fetched nearest first.
+#include "BoardTestHome.h"
+#include "BoardTestWindow.h"
+#include "CData.h"
+#include "CLabelUI.h"
+#include "TextConv.h"
+#include "UITestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DocListTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home.Home();
+    ASSERT_TRUE(window.Open());
+    list = window.List();
+  }
+  void TearDown() override { window.DestroyWindow(); }
+
+  void Fill(const std::string& number, int pages) {
+    list->ClearList();
+    list->SetDocument(number, pages);
+    for (int page = 1; page <= pages; ++page)
+      list->AddPage(page, L"");
+    window.GetPaintManagerUI().UpdateLayout();
+  }
+  CContainerUI* Entry(int index) { return static_cast<CContainerUI*>(list->GetItemAt(index)); }
+  CControlUI* Row(int index) { return Entry(index)->GetItemAt(0); }
+  CControlUI* Label(int index) { return static_cast<CContainerUI*>(Row(index))->GetItemAt(1); }
+
+  CBoardTestHome& home = CBoardTestHome::Get();
+  CBoardTestWindow window;
+  CDocListCtrl* list = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DocListTest, EntriesCarryTheirLabelsAndTheSelectionItsFrame) {
+  Fill("0002", 5);
+  ASSERT_EQ(list->GetCount(), 5);
+  EXPECT_EQ(Label(3)->GetText(), L"第4页");
+  EXPECT_EQ(Entry(0)->GetTag(), CDocListCtrl::kTagEntry);
+  EXPECT_EQ(Entry(0)->GetFixedHeight(), 67);
+
+  list->SelectPage(0);
+  EXPECT_EQ(list->GetSelectedIndex(), 0);
+  EXPECT_EQ(list->GetPageStateText(), L"1/5");
+  list->SelectPage(3);
+  EXPECT_EQ(Row(0)->GetBorderColor(), 0u);
+  EXPECT_EQ(Row(2)->GetBorderColor(), CDocListCtrl::kSelectedBorder);
+  EXPECT_EQ(list->GetPageStateText(), L"3/5");
+  EXPECT_EQ(list->GetCurrentPageKey(), "00020003");
+  EXPECT_EQ(list->GetWhiteboardPageKey(), "00010001");
+}
+
+TEST_F(DocListTest, PageButtonsStopAtTheEndsAndAskTheWindowForThePage) {
+  Fill("0002", 3);
+  list->SelectPage(1);
+  list->PreviousPage();
+  list->SelectPage(3);
+  list->NextPage();
+  uitest::PumpPending();
+  EXPECT_TRUE(window.commands.empty());
+  list->PreviousPage();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return window.commands.size() == 1; }));
+  EXPECT_EQ(window.commands[0], std::make_pair(22, 2));
+  EXPECT_EQ(list->GetPageStateText(), L"2/3");
+  list->NextPage();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return window.commands.size() == 2; }));
+  EXPECT_EQ(window.commands[1], std::make_pair(22, 3));
+}
+
+TEST_F(DocListTest, AClickOnAnEntryShowsItsPageOnce) {
+  Fill("0002", 6);
+  list->SelectPage(1);
+  window.GetPaintManagerUI().UpdateLayout();
+  ASSERT_TRUE(uitest::Click(Label(3)));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return window.commands.size() == 1; }));
+  EXPECT_EQ(window.commands[0], std::make_pair(22, 4));
+  EXPECT_EQ(list->GetSelectedIndex(), 3);
+  ASSERT_TRUE(uitest::Click(Label(3)));
+  uitest::PumpPending();
+  EXPECT_EQ(window.commands.size(), 1u);
+}
+
+TEST_F(DocListTest, WhiteboardPagesGrowAndTheNewestIsSelected) {
+  Fill("0001", 1);
+  EXPECT_TRUE(list->IsWhiteboard());
+  list->SetWhiteboardPageCount(3);
+  EXPECT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(list->GetSelectedIndex(), 2);
+  EXPECT_EQ(list->GetWhiteboardPageKey(), "00010003");
+  EXPECT_EQ(list->GetCurrentPageKey(), "00010003");
+  list->SetWhiteboardPageCount(3);
+  EXPECT_EQ(list->GetCount(), 3);
+}
+
+TEST_F(DocListTest, ManyWaitingThumbnailsStartNearestTheCurrentPage) {
+  Fill("0002", 30);
+  for (int page = 1; page <= 30; ++page)
+    list->AddThumbRequest(page, "", "");
+  list->SelectPage(12);
+  std::vector<int> left;
+  for (const auto& request : list->GetPendingThumbs())
+    left.push_back(request.page);
+  ASSERT_EQ(left.size(), 19u);
+  for (int page : left)
+    EXPECT_TRUE(page < 7 || page > 17) << page;
+
+  Fill("0003", 19);
+  for (int page = 1; page <= 19; ++page)
+    list->AddThumbRequest(page, "", "");
+  list->SelectPage(1);
+  EXPECT_TRUE(list->GetPendingThumbs().empty());
+}
+
+TEST_F(DocListTest, ThumbnailsArriveAndErrorPagesAreDropped) {
+  DocRecord doc;
+  doc.number = "0004";
+  doc.name = "thumbs.pdf";
+  doc.pageCount = 2;
+  doc.pageUrl = home.Template("0004", 160, 120);
+  CData::Instance().AddDoc(doc);
+  fs::path folder = home.Home().Root();
+  Fill("0004", 2);
+  std::string good = (folder / "s1.png").string(), bad = (folder / "s2.png").string();
+  list->AddThumbRequest(1, CData::Instance().GetPageUrl("00040001", true), good);
+  list->AddThumbRequest(2, home.BrokenTemplate().replace(home.BrokenTemplate().find("xxxx"), 4, "s/0002"), bad);
+  list->SelectPage(1);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return window.thumbnailsArrived == 2; }));
+  EXPECT_TRUE(fs::exists(good));
+  EXPECT_FALSE(fs::exists(bad));
+}
