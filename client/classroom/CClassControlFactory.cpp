@@ -1,6 +1,7 @@
 #include "CClassControlFactory.h"
 
 #include "CContainerUI.h"
+#include "CUserListCtrl.h"
 
 #include <functional>
 #include <map>
@@ -27,7 +28,7 @@ CControlUI* HiddenToolbar() {
 const std::map<std::wstring, std::function<CControlUI*()>>& Makers() {
   static const std::map<std::wstring, std::function<CControlUI*()>> makers = {
       {L"CWhiteBoardUI", Placeholder}, {L"CPlayerWdg", Placeholder},    {L"ChatListCtrl", Placeholder},
-      {L"CToolbarCtrl", HiddenToolbar}, {L"CUserListCtrl", Placeholder}, {L"CDocListCtrl", Placeholder},
+      {L"CToolbarCtrl", HiddenToolbar}, {L"CUserListCtrl", [] { return new CUserListCtrl; }}, {L"CDocListCtrl", Placeholder},
   };
   return makers;
 }

@@ -8,6 +8,7 @@
 #include "CSliderUI.h"
 #include "CTabLayoutUI.h"
 #include "CTextUI.h"
+#include "CUserListCtrl.h"
 #include "CLogFile.h"
 #include "TextConv.h"
 

@@ -16,6 +16,7 @@ class CRichEditUI;
 class CSliderUI;
 class CTabLayoutUI;
 class CTextUI;
+class CUserListCtrl;
 
 struct CClassControls {
   // title bar
@@ -105,8 +106,8 @@ struct CClassControls {
   CButtonUI* btnSendMp3 = nullptr;
   CButtonUI* btnRecMic = nullptr;
   // members
-  CControlUI* userList = nullptr;
-  CControlUI* searchUserList = nullptr;
+  CUserListCtrl* userList = nullptr;
+  CUserListCtrl* searchUserList = nullptr;
   CEditUI* editSearchUser = nullptr;
   CButtonUI* btnSearchUser = nullptr;
   CButtonUI* btnCloseSearch = nullptr;

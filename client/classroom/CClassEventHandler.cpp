@@ -5,6 +5,7 @@
 #include "CLogFile.h"
 #include "CPelora.h"
 #include "CSettings.h"
+#include "CUserListCtrl.h"
 #include "CWaitLoading.h"
 #include "CWindowWnd.h"
 #include "ClassEvent.h"
@@ -138,5 +139,6 @@ void CClassEventHandler::ResetClass(const MsgPayload& payload) {
 
 void CClassEventHandler::Removed(const MsgPayload& payload) {
   ResetClass(payload);
+  m_window.Controls().userList->RemoveAll();
   m_window.ShowNotice(payload.i0 ? L"您的账号已经在其他地点登陆！" : L"您被请出了教室，暂时无法登陆！", 0, true);
 }

@@ -21,6 +21,9 @@ public:
   // Registers (or replaces) what event `event` does; numbers past the table are refused.
   bool On(WPARAM event, EventRow row);
   bool OnUser(WPARAM command, UserRow row);
+  // The row registered for `event` (empty when none), so a later row can pass on what it
+  // does not take.
+  EventRow Row(WPARAM event) const { return event > kLastEvent ? EventRow() : m_events[event]; }
 
   // Logs, handles, then hands the payload back to the room session (when there is one).
   void OnClassCommand(WPARAM event, MsgPayload* payload);

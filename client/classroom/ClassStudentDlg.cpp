@@ -13,6 +13,7 @@
 #include "CTabLayoutUI.h"
 #include "CTextUI.h"
 #include "CTrayIcon.h"
+#include "CUserListCtrl.h"
 #include "CWaitLoading.h"
 #include "DownFile.h"
 #include "LaunchUpdater.h"
@@ -48,7 +49,11 @@ void LogUserService(int level, const char* tag, const char* text) { TheLog().Wri
 
 }  // namespace
 
-ClassStudentDlg::ClassStudentDlg() : m_commands(*this), m_events(*this), m_attendance(Now()) {}
+ClassStudentDlg::ClassStudentDlg()
+    : m_commands(*this), m_events(*this), m_classCommands(*this), m_roomEvents(*this), m_voice(*this),
+      m_attendance(Now()) {
+  m_roomEvents.Register(m_events);
+}
 
 ClassStudentDlg::~ClassStudentDlg() {
   if (CData::Instance().GetWindow() == GetHWND())
@@ -73,7 +78,7 @@ void ClassStudentDlg::InitWindow() {
         static_cast<CControlUI*>(c.teacherVideoInteractLayout), static_cast<CControlUI*>(c.teacherAudioInteractLayout),
         static_cast<CControlUI*>(c.teacherCallOutLayout), static_cast<CControlUI*>(c.fullscreenPageCtrlLayout),
         static_cast<CControlUI*>(c.lblChatCount), static_cast<CControlUI*>(c.lblQustionCount),
-        static_cast<CControlUI*>(c.layoutPlayControl), c.searchUserList})
+        static_cast<CControlUI*>(c.layoutPlayControl), static_cast<CControlUI*>(c.searchUserList)})
     hidden->SetVisible(false);
   c.btnPlayMusic->SetEnabled(false);
 
@@ -95,6 +100,7 @@ void ClassStudentDlg::InitWindow() {
     PlaceTopMsgButton();
     return true;
   };
+  m_voice.Attach();
   c.btnNetworkSwitch->OnSize += [this](CControlUI&) {
     PlaceSwitchTip();
     return true;
@@ -137,6 +143,8 @@ void ClassStudentDlg::CreateTray() {
 }
 
 void ClassStudentDlg::Notify(TNotifyUI& msg) {
+  if (msg.sType != L"click" && m_classCommands.Notify(msg))
+    return;
   if (msg.sType == L"windowinit") {
     OnWindowInit();
   } else if (msg.sType == L"timer") {
@@ -172,6 +180,8 @@ void ClassStudentDlg::OnClick(TNotifyUI& msg) {
   } else if (sender == m_controls.btnHideTopMsg) {
     m_state.topMessageFlags ^= CClassWindowState::kTopMessageExpanded;
     UpdateTopMsgButton();
+  } else {
+    m_classCommands.OnClick(msg);
   }
 }
 
@@ -196,6 +206,7 @@ void ClassStudentDlg::OnClassTimer() {
     m_state.sendMp3DisabledTick = 0;
     m_controls.btnSendMp3->SetEnabled(true);
   }
+  m_voice.CheckLength();
   CheckLoginTimeout();
 }
 
@@ -388,6 +399,7 @@ void ClassStudentDlg::ResetClassDisplay() {
   m_state.loginStartTick = 0;
   m_loading->Stop();
   c.btnPubAVDev->SetText(L"语音互动");
+  m_classCommands.CloseDeviceTest();
 }
 
 void ClassStudentDlg::LeaveClass(bool closeWindow) {
@@ -414,6 +426,11 @@ void ClassStudentDlg::ShowTeacherVideo(bool show) {
 }
 
 void ClassStudentDlg::ShowStudentVideo(bool show) { m_controls.playerStudent->SetVisible(show); }
+
+void ClassStudentDlg::OpenDiagnostics() {
+  // Until the diagnostics dialog is in place the request only reaches the log.
+  TheLog().Write(1, "ClassStudentDlg::OpenDiagnostics", "diagnostics asked for");
+}
 
 void ClassStudentDlg::SwitchLayout(bool desktop) {
   if (desktop == m_state.desktopLayout)

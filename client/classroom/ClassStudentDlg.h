@@ -4,10 +4,13 @@
 // that reaches it from the engine, the user web service, the workers and its own dialogs,
 // and leaves the class when it closes.
 #include "CAttendanceReporter.h"
+#include "CClassCommands.h"
 #include "CClassControls.h"
 #include "CClassEventHandler.h"
 #include "CClassWindowState.h"
 #include "CMainCommandHandler.h"
+#include "CRoomEvents.h"
+#include "CVoiceMessage.h"
 #include "CWindowSnapshots.h"
 #include "WindowImplBase.h"
 
@@ -61,11 +64,16 @@ public:
   // The teacher's and the interacting student's video windows.
   void ShowTeacherVideo(bool show);
   void ShowStudentVideo(bool show);
+  // The diagnostics dialog over the chat (the send steps open it for the diagnostic code).
+  void OpenDiagnostics();
 
   CClassControls& Controls() { return m_controls; }
   CClassWindowState& State() { return m_state; }
   CWaitLoading& Loading() { return *m_loading; }
   CAttendanceReporter& Attendance() { return m_attendance; }
+  CClassCommands& Commands() { return m_classCommands; }
+  CVoiceMessage& Voice() { return m_voice; }
+  CRoomEvents& RoomEvents() { return m_roomEvents; }
   CPelora* UserService() const { return m_pelora; }
 
 private:
@@ -92,6 +100,9 @@ private:
   CWaitLoading* m_loading = nullptr;  // owned by the control tree
   CMainCommandHandler m_commands;
   CClassEventHandler m_events;
+  CClassCommands m_classCommands;
+  CRoomEvents m_roomEvents;
+  CVoiceMessage m_voice;
   CAttendanceReporter m_attendance;
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;
