@@ -34,6 +34,7 @@ CTestDeviceDlg* CTestDeviceDlg::Open(CDeviceChoice& choice, HWND owner, int inte
     delete dialog;
     return nullptr;
   }
+  dialog->ShowWindow(true);
   return dialog;
 }
 
@@ -66,7 +67,6 @@ void CTestDeviceDlg::Notify(TNotifyUI& msg) {
     if (m_camWindow && m_camArea)
       m_camWindow->Create(GetHWND(), m_camArea->GetPos());
     FillCombos();
-    ShowWindow(true);
   } else if (msg.sType == L"itemselect" && msg.pSender == m_cameraCombo) {
     CameraChosen(static_cast<int>(msg.wParam));
   } else if (msg.sType == L"itemselect" && msg.pSender == m_microphoneCombo) {
