@@ -22,6 +22,7 @@ constexpr DWORD kRecordingTextColor = 0xFFF04A45;
 CVoiceMessage::CVoiceMessage(ClassStudentDlg& window)
     : microphone([&window] { return window.Commands().VoiceMicrophone(); }),
       upload(UpLoadMp3),
+      ticks(GetTickCount),
       m_window(window) {}
 
 void CVoiceMessage::Attach() {
@@ -80,7 +81,7 @@ void CVoiceMessage::StartRecording() {
   if (room && !mic.empty()) {
     result = room->StartVoiceRecord(mic, path);
     if (result == 0) {
-      m_startTick = GetTickCount();
+      m_startTick = ticks();
       if (m_startTick == 0)
         m_startTick = 1;  // 0 means idle
       ShowRecording(true);
@@ -100,7 +101,7 @@ void CVoiceMessage::StopRecording() {
   if (!IsRecording() || !room)
     return;
   room->StopVoiceRecord();
-  DWORD seconds = (GetTickCount() - m_startTick) / 1000;
+  DWORD seconds = (ticks() - m_startTick) / 1000;
   m_startTick = 0;
   ShowRecording(false);
   if (seconds < 1) {
@@ -115,7 +116,7 @@ void CVoiceMessage::StopRecording() {
 }
 
 void CVoiceMessage::CheckLength() {
-  if (IsRecording() && GetTickCount() - m_startTick > kMaxRecordingMs)
+  if (IsRecording() && ticks() - m_startTick > kMaxRecordingMs)
     StopRecording();
 }
 

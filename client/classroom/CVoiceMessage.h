@@ -26,6 +26,8 @@ public:
   std::function<std::string()> microphone;
   // Starts the upload of a finished recording (UpLoadMp3); tests watch the calls.
   std::function<void(const std::string& path, int seconds)> upload;
+  // Milliseconds of the monotonic clock (GetTickCount); tests move it.
+  std::function<DWORD()> ticks;
 
 private:
   bool OnSendMp3Event(TEventUI& event);
