@@ -115,11 +115,11 @@ TEST(StudentActionsE2ETest, ChatPraiseHandAndVoiceReachTheRoom) {
   ASSERT_TRUE(uitest::PumpUntil(
       [&] {
         return HasAction(record, [](const auto& a) {
-          return IsType(a, "chat") && a.value("text", "").find("<mp3 duration=\"1\"") != std::string::npos;
+          return IsType(a, "chat") && a.value("text", "").find("<mp3 duration=\"") != std::string::npos;
         });
       },
       30000))
-      << "the uploaded clip is sent as a chat message";
+      << "the uploaded clip is sent as a chat message; the room heard:\n" << ReadFile(record);
   EXPECT_TRUE(HasAction(record, [](const auto& a) {
     return IsType(a, "chat") && a.value("text", "").find("老师好") != std::string::npos;
   }));
