@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +38,8 @@ public:
       longestMessage = uMsg;
       longestParam = wParam;
     }
+    if (end - start > std::chrono::milliseconds(10))
+      slow.push_back({std::chrono::duration<double, std::milli>(end - start).count(), uMsg, wParam});
     if (uMsg == WM_CLASS_COMMAND)
       ++perSecond[std::chrono::duration_cast<std::chrono::seconds>(end.time_since_epoch()).count()];
     return result;
@@ -46,6 +49,12 @@ public:
   UINT longestMessage = 0;
   WPARAM longestParam = 0;
   std::map<long long, int> perSecond;
+  struct Slow {
+    double ms;
+    UINT message;
+    WPARAM wParam;
+  };
+  std::vector<Slow> slow;  // messages over 10 ms, in order
 };
 
 double ResidentMb() {
@@ -89,6 +98,9 @@ void BM_DemoClassAtSpeed20(benchmark::State& state) {
     state.counters["longest_message_id"] = window.longestMessage;
     state.counters["longest_message_wparam"] = static_cast<double>(window.longestParam);
     state.counters["rss_end_mb"] = ResidentMb();
+    state.counters["messages_over_10ms"] = static_cast<double>(window.slow.size());
+    for (const auto& slow : window.slow)
+      std::fprintf(stderr, "slow message %u/%lu: %.1f ms\n", slow.message, static_cast<unsigned long>(slow.wParam), slow.ms);
     window.DestroyWindow();
     CData::Instance().Logout();
     ReleaseLib();

@@ -6,6 +6,7 @@
 #include "CData.h"
 #include "CEditUI.h"
 #include "CPaintManagerUI.h"
+#include "CTabLayoutUI.h"
 #include "ClassStudentDlg.h"
 #include "FakeEngine.h"
 #include "MemberRecord.h"
@@ -125,10 +126,12 @@ void BM_SearchWithTwoThousandMembers(benchmark::State& state) {
   list.i0 = kMembers;
   room.Event(8, list);
   CClassControls& c = room.window->Controls();
+  c.chatTab->SelectItem(2);  // the member tab
+  uitest::PumpPending();
   for (auto _ : state) {
     c.editSearchUser->SetText(L"学生1999");
-    c.btnSearchUser->Activate();
-    c.btnCloseSearch->Activate();
+    if (!c.btnSearchUser->Activate() || !c.btnCloseSearch->Activate())
+      state.SkipWithError("the search buttons did not act");
   }
 }
 BENCHMARK(BM_SearchWithTwoThousandMembers)->Unit(benchmark::kMicrosecond);

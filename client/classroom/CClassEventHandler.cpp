@@ -133,12 +133,12 @@ void CClassEventHandler::ClassState(const std::string& state) {
 
 void CClassEventHandler::ResetClass(const MsgPayload& payload) {
   CData::Instance().ResetClassData();
+  m_window.Controls().userList->RemoveAll();
   TheLog().Write(1, "ClassStudentDlg::MessageHandler", "被踢出房间: %s, %lu", payload.s0.c_str(),
                  static_cast<unsigned long>(payload.i0));
 }
 
 void CClassEventHandler::Removed(const MsgPayload& payload) {
   ResetClass(payload);
-  m_window.Controls().userList->RemoveAll();
   m_window.ShowNotice(payload.i0 ? L"您的账号已经在其他地点登陆！" : L"您被请出了教室，暂时无法登陆！", 0, true);
 }

@@ -317,3 +317,21 @@ TEST_F(ClassWindowTest, LogUploadAskedTwiceWithinAMinuteRunsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClassWindowTest, AfterALostConnectionTheRoomComesBackWithoutDuplicates) {
+  std::vector<MemberRecord> room = {Self(), Teacher(), Member("k7", "0", "7", "小红")};
+  MsgPayload list;
+  list.p = room.data();
+  list.i0 = static_cast<int>(room.size());
+  Event(8, list);
+  C().userList->Add(new CControlUI);
+  Event(2, MsgPayload());
+  EXPECT_EQ(C().userList->GetCount(), 0);
+  Event(8, list);
+  Event(8, list);
+  EXPECT_EQ(CData::Instance().GetMembers().size(), 3u);
+}
+
+}  // namespace
