@@ -482,7 +482,9 @@ void ClassStudentDlg::UpdateTopMsgButton() {
   bool expanded = flags & CClassWindowState::kTopMessageExpanded;
   bar->SetMultiLine(expanded);
   bar->SetVisible(present);
-  host->SetFixedHeight(!present ? 0 : expanded ? whole : kTopMessageLineHeight);
+  // A height of 0 would mean "share the free space": without a message the bar is hidden.
+  host->SetVisible(present);
+  host->SetFixedHeight(expanded ? whole : kTopMessageLineHeight);
   bool button = present && (expanded || (flags & CClassWindowState::kTopMessageLong));
   m_controls.btnHideTopMsg->SetNormalImage(expanded ? L"showTopMsg.png" : L"hideTopMsg.png");
   m_controls.btnHideTopMsg->SetVisible(button);
