@@ -72,9 +72,10 @@ void BM_DemoClassAtSpeed20(benchmark::State& state) {
     CSimProcess sim("demo.json", home.Root() / "record.jsonl", 0, 0, 20.0);
     std::string http = sim.HttpBase();
     testsupport::WriteFile(home.Root() / "deploy.ini",
-                           "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + http + "/set/set.xml\nChat=127.0.0.1:" +
-                               std::to_string(sim.RoomPort()) + "/chatserver\nMusic=" + http + "\nChatPicture=" + http +
-                               "/chat/\nVoiceUpload=" + http + "/upload\nAccount=" + http + "\n");
+                           "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + http +
+                               "/set/set.xml\nChat=127.0.0.1:" + std::to_string(sim.RoomPort()) +
+                               "/chatserver\nMusic=" + http + "\nChatPicture=" + http + "/chat/\nVoiceUpload=" + http +
+                               "/upload\nAccount=" + http + "\n");
     setenv("LUMORA_DEPLOY", (home.Root() / "deploy.ini").c_str(), 1);
     const char* bin = std::getenv("LUMORA_BIN_DIR");
     CPaintManagerUI::SetResourcePath(Utf8ToWide(std::string(bin ? bin : "build/bin") + "/DlgRes/"));
@@ -100,7 +101,8 @@ void BM_DemoClassAtSpeed20(benchmark::State& state) {
     state.counters["rss_end_mb"] = ResidentMb();
     state.counters["messages_over_10ms"] = static_cast<double>(window.slow.size());
     for (const auto& slow : window.slow)
-      std::fprintf(stderr, "slow message %u/%lu: %.1f ms\n", slow.message, static_cast<unsigned long>(slow.wParam), slow.ms);
+      std::fprintf(stderr, "slow message %u/%lu: %.1f ms\n", slow.message, static_cast<unsigned long>(slow.wParam),
+                   slow.ms);
     window.DestroyWindow();
     CData::Instance().Logout();
     ReleaseLib();

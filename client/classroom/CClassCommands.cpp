@@ -279,12 +279,11 @@ void CClassCommands::SetFullScreen(bool full) {
   if (full) {
     if (!m_window.IsMaximized())
       m_window.Dispatch(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    before = {c.titleLayout->IsOwnVisible(),       c.featureLayout->IsOwnVisible(),
-              c.docLayout->IsOwnVisible(),         c.chatLayout->IsOwnVisible(),
-              c.expandDocLayout->IsOwnVisible(),   c.expandChatLayout->IsOwnVisible(),
+    before = {c.titleLayout->IsOwnVisible(), c.featureLayout->IsOwnVisible(),   c.docLayout->IsOwnVisible(),
+              c.chatLayout->IsOwnVisible(),  c.expandDocLayout->IsOwnVisible(), c.expandChatLayout->IsOwnVisible(),
               c.contentLayout->GetInset()};
-    for (CControlUI* hidden : {c.titleLayout, c.featureLayout, c.docLayout, c.chatLayout, c.expandDocLayout,
-                               c.expandChatLayout})
+    for (CControlUI* hidden :
+         {c.titleLayout, c.featureLayout, c.docLayout, c.chatLayout, c.expandDocLayout, c.expandChatLayout})
       hidden->SetVisible(false);
     c.contentLayout->SetInset(RECT{0, 0, 0, 0});
     FollowTeacherVideo(false);

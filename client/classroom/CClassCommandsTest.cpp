@@ -24,9 +24,7 @@ public:
     Room().calls.clear();
   }
 
-  void Type(const std::wstring& text) {
-    C().sendMsgEdt->SetText(text);
-  }
+  void Type(const std::wstring& text) { C().sendMsgEdt->SetText(text); }
   bool Click(CControlUI* control) {
     bool clicked = uitest::Click(control);
     uitest::PumpPending();

@@ -225,8 +225,7 @@ void CRoomEvents::Invitation(int invited) {
 bool CRoomEvents::RemoteCommand(const MsgPayload& payload) {
   switch (payload.i0) {
     case kSwitchDevices:
-      TheLog().Write(1, kTag, "remote switch media device. video:%s, audio:%s", payload.s0.c_str(),
-                     payload.s1.c_str());
+      TheLog().Write(1, kTag, "remote switch media device. video:%s, audio:%s", payload.s0.c_str(), payload.s1.c_str());
       m_window.Commands().Devices().SelectDevicesByName(payload.s0, payload.s1);
       return true;
     case kBulletChat:

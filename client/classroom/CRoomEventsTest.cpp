@@ -95,7 +95,9 @@ const EventRow kRows[] = {
        EXPECT_EQ(t.NewLog().find("user out"), std::string::npos);
      }},
     {"MemberListAddsEachOnce", Nothing, 8,
-     [](auto& r) { return Many(r, {Student("k7", false, false), Student("k8", false, false), ClassWindowTest::Self()}); },
+     [](auto& r) {
+       return Many(r, {Student("k7", false, false), Student("k8", false, false), ClassWindowTest::Self()});
+     },
      [](ClassWindowTest&) { EXPECT_EQ(CData::Instance().GetMembers().size(), 3u); }},
     {"DetailsRenameKnownMembersAndKeepTheirFlags",
      [](ClassWindowTest& t) {
@@ -119,8 +121,8 @@ const EventRow kRows[] = {
        EXPECT_TRUE(Stored("k99").name.empty());
        EXPECT_EQ(t.C().searchUserList->GetCount(), 0);
      }},
-    {"MicrophoneFlagOpensTheAudioInteraction", [](ClassWindowTest& t) { t.Join(Student("k7", false, false)); },
-     10, [](auto& r) { return One(r, Student("k7", false, false), 0, 1); },
+    {"MicrophoneFlagOpensTheAudioInteraction", [](ClassWindowTest& t) { t.Join(Student("k7", false, false)); }, 10,
+     [](auto& r) { return One(r, Student("k7", false, false), 0, 1); },
      [](ClassWindowTest& t) {
        auto& w = t.W();
        EXPECT_TRUE(Stored("k7").mic);
@@ -128,15 +130,16 @@ const EventRow kRows[] = {
        EXPECT_TRUE(w.Controls().teacherVideoInteractLayout->IsOwnVisible());
        EXPECT_NE(t.NewLog().find("user update 同学k7, 7, , mic"), std::string::npos);
      }},
-    {"TeacherCameraFlagShowsTheVideo", [](ClassWindowTest& t) { t.Join(ClassWindowTest::Teacher(false)); },
-     10, [](auto& r) { return One(r, ClassWindowTest::Teacher(false), 1, 1); },
+    {"TeacherCameraFlagShowsTheVideo", [](ClassWindowTest& t) { t.Join(ClassWindowTest::Teacher(false)); }, 10,
+     [](auto& r) { return One(r, ClassWindowTest::Teacher(false), 1, 1); },
      [](ClassWindowTest& t) { EXPECT_TRUE(t.W().State().teacherVideoShown); }},
     {"OwnChatBanIsAnnounced", Nothing, 10, [](auto& r) { return One(r, ClassWindowTest::Self(), 3, 1); },
      [](ClassWindowTest& t) {
        EXPECT_TRUE(CData::Instance().GetSelfMember().chatBanned);
        EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"*系统消息*: 您已经被老师禁言了"});
      }},
-    {"OwnChatBanLifted", [](ClassWindowTest& t) {
+    {"OwnChatBanLifted",
+     [](ClassWindowTest& t) {
        MemberRecord banned = ClassWindowTest::Self();
        banned.chatBanned = true;
        t.Join(banned);
@@ -146,13 +149,14 @@ const EventRow kRows[] = {
        EXPECT_FALSE(CData::Instance().GetSelfMember().chatBanned);
        EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"*系统消息*: 老师已经解除了您的禁言"});
      }},
-    {"AnotherStudentsBanIsNotAnnounced", [](ClassWindowTest& t) { t.Join(Student("k7", false, false)); },
-     10, [](auto& r) { return One(r, Student("k7", false, false), 3, 1); },
+    {"AnotherStudentsBanIsNotAnnounced", [](ClassWindowTest& t) { t.Join(Student("k7", false, false)); }, 10,
+     [](auto& r) { return One(r, Student("k7", false, false), 3, 1); },
      [](ClassWindowTest& t) {
        EXPECT_TRUE(Stored("k7").chatBanned);
        EXPECT_TRUE(t.ChatLines().empty());
      }},
-    {"FlagOfAnUnknownMemberChangesNothing", Nothing, 10, [](auto& r) { return One(r, Student("k99", false, false), 1, 1); },
+    {"FlagOfAnUnknownMemberChangesNothing", Nothing, 10,
+     [](auto& r) { return One(r, Student("k99", false, false), 1, 1); },
      [](ClassWindowTest& t) {
        EXPECT_EQ(t.W().State().interaction, 0);
        EXPECT_TRUE(Stored("k99").key == "k99" && Stored("k99").name.empty());
@@ -224,8 +228,7 @@ const EventRow kRows[] = {
        EXPECT_FALSE(w.Controls().btnPraise->IsEnabled());
        EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"*系统消息*: 文本消息已开启!"});
      }},
-    {"CallClosedHidesTheCallOut",
-     [](ClassWindowTest& t) { t.C().teacherCallOutLayout->SetVisible(true); }, 24,
+    {"CallClosedHidesTheCallOut", [](ClassWindowTest& t) { t.C().teacherCallOutLayout->SetVisible(true); }, 24,
      [](auto&) {
        MsgPayload p;
        p.i0 = 1;
@@ -234,8 +237,7 @@ const EventRow kRows[] = {
      },
      [](ClassWindowTest& t) {
        EXPECT_FALSE(t.C().teacherCallOutLayout->IsOwnVisible());
-       EXPECT_NE(t.NewLog().find("student responds for open media. stu userID: 7, av, close"),
-                 std::string::npos);
+       EXPECT_NE(t.NewLog().find("student responds for open media. stu userID: 7, av, close"), std::string::npos);
      }},
     {"InvitationIsAnswered", Nothing, 25,
      [](auto&) {
@@ -251,9 +253,7 @@ const EventRow kRows[] = {
        p.i1 = 1;
        return p;
      },
-     [](ClassWindowTest& t) {
-       EXPECT_NE(t.NewLog().find("set barrage isopen :1"), std::string::npos);
-     }},
+     [](ClassWindowTest& t) { EXPECT_NE(t.NewLog().find("set barrage isopen :1"), std::string::npos); }},
     {"VoiceModeOn", Nothing, 41,
      [](auto&) {
        MsgPayload p;
@@ -268,8 +268,7 @@ const EventRow kRows[] = {
        EXPECT_FALSE(w.Controls().btnSendChat->IsOwnVisible());
        EXPECT_TRUE(w.Controls().btnSendMp3->IsOwnVisible());
      }},
-    {"RemovedEmptiesTheMemberTab",
-     [](ClassWindowTest& t) { t.C().userList->Add(new CControlUI); }, 26,
+    {"RemovedEmptiesTheMemberTab", [](ClassWindowTest& t) { t.C().userList->Add(new CControlUI); }, 26,
      [](auto&) { return MsgPayload(); },
      [](ClassWindowTest& t) {
        EXPECT_EQ(t.C().userList->GetCount(), 0);

@@ -59,7 +59,9 @@ void ClassWindowTest::TearDown() {
   uitest::PumpPending();
 }
 
-void ClassWindowTest::Event(WPARAM event, MsgPayload payload) { m_window->Dispatch(WM_CLASS_COMMAND, event, reinterpret_cast<LPARAM>(&payload)); }
+void ClassWindowTest::Event(WPARAM event, MsgPayload payload) {
+  m_window->Dispatch(WM_CLASS_COMMAND, event, reinterpret_cast<LPARAM>(&payload));
+}
 
 void ClassWindowTest::Join(const MemberRecord& member) {
   MsgPayload payload;

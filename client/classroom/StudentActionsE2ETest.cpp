@@ -53,17 +53,20 @@ bool IsType(const nlohmann::json& action, const char* type) { return action.valu
 
 TEST(StudentActionsE2ETest, ChatPraiseHandAndVoiceReachTheRoom) {
   ASSERT_EQ(EnsurePulseServer(), "");
-  RunProcess({"/usr/bin/pactl", {"load-module", "module-sine-source", "source_name=lumora_e2e_sine", "frequency=440"}, {}, {}});
+  RunProcess({"/usr/bin/pactl",
+              {"load-module", "module-sine-source", "source_name=lumora_e2e_sine", "frequency=440"},
+              {},
+              {}});
 
   TempDataDir home;
   std::filesystem::create_directories(home.DataHome() / "LumoraStu");
   std::filesystem::path record = home.Root() / "record.jsonl";
   CSimProcess sim("test-student.json", record);
   std::string http = sim.HttpBase();
-  WriteFile(home.Root() / "deploy.ini",
-            "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + http + "/set/set.xml\nChat=127.0.0.1:" +
-                std::to_string(sim.RoomPort()) + "/chatserver\nMusic=" + http + "\nChatPicture=" + http +
-                "/chat/\nVoiceUpload=" + http + "/upload\nAccount=" + http + "\n");
+  WriteFile(home.Root() / "deploy.ini", "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + http +
+                                            "/set/set.xml\nChat=127.0.0.1:" + std::to_string(sim.RoomPort()) +
+                                            "/chatserver\nMusic=" + http + "\nChatPicture=" + http +
+                                            "/chat/\nVoiceUpload=" + http + "/upload\nAccount=" + http + "\n");
   setenv("LUMORA_DEPLOY", (home.Root() / "deploy.ini").c_str(), 1);
   CPaintManagerUI::SetResourcePath(Utf8ToWide(std::string(std::getenv("LUMORA_BIN_DIR")) + "/DlgRes/"));
   InitLibrary(GetDataFolder().c_str(), nullptr, nullptr);
@@ -119,7 +122,8 @@ TEST(StudentActionsE2ETest, ChatPraiseHandAndVoiceReachTheRoom) {
         });
       },
       30000))
-      << "the uploaded clip is sent as a chat message; the room heard:\n" << ReadFile(record);
+      << "the uploaded clip is sent as a chat message; the room heard:\n"
+      << ReadFile(record);
   EXPECT_TRUE(HasAction(record, [](const auto& a) {
     return IsType(a, "chat") && a.value("text", "").find("老师好") != std::string::npos;
   }));

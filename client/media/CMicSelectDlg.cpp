@@ -23,9 +23,7 @@ CaptureDevice CMicSelectDlg::SelectedMicrophone(const std::vector<CaptureDevice>
   return microphones.empty() ? CaptureDevice() : microphones[static_cast<size_t>(saved)];
 }
 
-int CMicSelectDlg::HeightFor(int count) {
-  return count > kRowsInMinHeight ? kRowHeight * count + kFrame : kMinHeight;
-}
+int CMicSelectDlg::HeightFor(int count) { return count > kRowsInMinHeight ? kRowHeight * count + kFrame : kMinHeight; }
 
 CMicSelectDlg* CMicSelectDlg::ShowAt(HWND owner, POINT point, std::vector<CaptureDevice> microphones) {
   int height = HeightFor(static_cast<int>(microphones.size()));

@@ -38,7 +38,9 @@ private:
 const auto* const g_home = ::testing::AddGlobalTestEnvironment(new DeviceHome);
 
 std::vector<CaptureDevice> Cameras() { return {{"/dev/video0", "USB Camera"}, {"/dev/video2", "Laptop Camera"}}; }
-std::vector<CaptureDevice> Microphones() { return {{"alsa_input.usb", "USB 麦克风"}, {"alsa_input.pci", "内置麦克风"}}; }
+std::vector<CaptureDevice> Microphones() {
+  return {{"alsa_input.usb", "USB 麦克风"}, {"alsa_input.pci", "内置麦克风"}};
+}
 
 class DeviceTestDlgTest : public ::testing::Test {
 protected:
@@ -61,7 +63,8 @@ protected:
     if (m_dialog) {
       m_hwnd = m_dialog->GetHWND();
       // Set up at "windowinit", which hides the unused layouts.
-      uitest::PumpUntil([this] { return m_dialog->IsVisible() && !m_dialog->FindControl(L"resolutionLayout")->IsOwnVisible(); });
+      uitest::PumpUntil(
+          [this] { return m_dialog->IsVisible() && !m_dialog->FindControl(L"resolutionLayout")->IsOwnVisible(); });
     }
     return m_dialog;
   }

@@ -26,7 +26,8 @@ std::string CaptureCardName(const std::string& path) {
   if (::ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0) {
     std::uint32_t kinds = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
     if (kinds & V4L2_CAP_VIDEO_CAPTURE)
-      name.assign(reinterpret_cast<const char*>(caps.card), strnlen(reinterpret_cast<const char*>(caps.card), sizeof caps.card));
+      name.assign(reinterpret_cast<const char*>(caps.card),
+                  strnlen(reinterpret_cast<const char*>(caps.card), sizeof caps.card));
   }
   ::close(fd);
   return name;
