@@ -7,7 +7,9 @@
 #include "CRichEditUI.h"
 #include "CSliderUI.h"
 #include "CTabLayoutUI.h"
+#include "CSettings.h"
 #include "CTestDeviceDlg.h"
+#include "CWindowWnd.h"
 #include "CUserListCtrl.h"
 #include "ClassWindowFixture.h"
 #include "TextConv.h"
@@ -264,6 +266,36 @@ TEST_F(ClassCommandsTest, HandUpGoesThroughTheDeviceTestAndCanBeCancelled) {
   EXPECT_EQ(Room().calls, (std::vector<std::string>{"hand up", "hand down"}));
   EXPECT_EQ(W().State().handUpCountdown, 0);
   EXPECT_EQ(C().btnPubAVDev->GetText(), L"语音互动");
+}
+
+TEST_F(ClassCommandsTest, MicrophoneButtonNeedsAMicrophone) {
+  W().Commands().Devices().listMicrophones = [] { return std::vector<CaptureDevice>{}; };
+  Click(C().btnRecMic);
+  EXPECT_EQ(Notice(), L"未检测到麦克风!");
+  EXPECT_EQ(CWindowWnd::FindWindow(L"CMicSelectDlg"), nullptr);
+  CloseNotices();
+
+  W().Commands().Devices().listMicrophones = [] { return std::vector<CaptureDevice>{{"mic0", "麦克风"}}; };
+  Click(C().btnRecMic);
+  HWND picker = CWindowWnd::FindWindow(L"CMicSelectDlg");
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(W().Commands().VoiceMicrophone(), "mic0");
+  CWindowWnd::FromHandle(picker)->DestroyWindow();
+}
+
+TEST_F(ClassCommandsTest, RemoteDeviceSwitchSavesTheNamedDevices) {
+  CDeviceChoice& devices = W().Commands().Devices();
+  devices.listCameras = [] { return std::vector<CaptureDevice>{{"/dev/video0", "USB Camera"}}; };
+  devices.listMicrophones = [] { return std::vector<CaptureDevice>{{"a", "麦克风 A"}, {"b", "麦克风 B"}}; };
+  devices.Enumerate();
+  MsgPayload command;
+  command.i0 = 8;
+  command.s0 = "USB Camera";
+  command.s1 = "麦克风 B";
+  Event(37, command);
+  EXPECT_EQ(devices.microphone, 1);
+  EXPECT_EQ(CSettings::GetInt(SettingKey::Mic, -1), 1);
+  EXPECT_NE(NewLog().find("remote switch media device. video:USB Camera, audio:麦克风 B"), std::string::npos);
 }
 
 }  // namespace
