@@ -7,8 +7,11 @@
 #include "CRichEditUI.h"
 #include "CUserListCtrl.h"
 #include "ClassWindowFixture.h"
+#include "DocServerRecord.h"
+#include "UITestDriver.h"
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -331,6 +334,30 @@ TEST_F(ClassWindowTest, AfterALostConnectionTheRoomComesBackWithoutDuplicates) {
   Event(8, list);
   Event(8, list);
   EXPECT_EQ(CData::Instance().GetMembers().size(), 3u);
+}
+
+TEST_F(ClassWindowTest, DocumentServersAreMeasuredAndHandedToTheRoom) {
+  std::mutex mutex;
+  std::vector<DocServerRecord> measured;
+  Room().onDocServers = [&](const std::vector<DocServerRecord>& servers) {
+    std::lock_guard lock(mutex);
+    measured = servers;
+  };
+  // Nothing listens on port 1: the measurement ends at once with no answer.
+  std::vector<DocServerRecord> servers = {{"127.0.0.1", 1, 0}};
+  MsgPayload announced;
+  announced.p = servers.data();
+  announced.i0 = 1;
+  Event(38, announced);
+  EXPECT_TRUE(uitest::PumpUntil([&] {
+    std::lock_guard lock(mutex);
+    return measured.size() == 1;
+  }));
+  std::lock_guard lock(mutex);
+  Room().onDocServers = nullptr;
+  ASSERT_EQ(measured.size(), 1u);
+  EXPECT_EQ(measured[0].host, "127.0.0.1");
+  EXPECT_EQ(measured[0].rate, DocServerRecord::kNoAnswer);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Voice messages in the classroom window: press btnSendMp3 to record, release to upload.
 #include "CButtonUI.h"
+#include "CLabelUI.h"
 #include "ClassWindowFixture.h"
 #include "UITestDriver.h"
 
@@ -103,6 +104,17 @@ TEST_F(VoiceMessageTest, RefusalsStartNoRecording) {
     CloseNotices();
   }
   Room().recordResult = 0;
+}
+
+TEST_F(VoiceMessageTest, TheNetworkLineTipFollowsTheMouse) {
+  ASSERT_FALSE(C().switchTip->IsOwnVisible());
+  uitest::MouseMove(W(), uitest::CenterOf(C().btnNetworkSwitch));
+  uitest::PumpPending();
+  EXPECT_TRUE(C().switchTip->IsOwnVisible());
+  EXPECT_GT(C().switchTip->GetPos().top, C().btnNetworkSwitch->GetPos().top);
+  uitest::MouseMove(W(), uitest::CenterOf(C().btnSendMp3));
+  uitest::PumpPending();
+  EXPECT_FALSE(C().switchTip->IsOwnVisible());
 }
 
 }  // namespace
