@@ -30,7 +30,7 @@ bool CPulseQuery::Connect(std::string& error) {
     pa_context_state_t state = pa_context_get_state(m_context);
     if (state == PA_CONTEXT_READY)
       return true;
-    if (!PA_CONTEXT_IS_GOOD(state) || pa_mainloop_iterate(m_loop, 1, nullptr) < 0) {
+    if (!PA_CONTEXT_IS_GOOD(state) || !Iterate()) {
       error = std::string("pa_context_connect: ") + pa_strerror(pa_context_errno(m_context));
       return false;
     }
@@ -42,12 +42,22 @@ bool CPulseQuery::Run(pa_operation* operation) {
     return false;
   bool good = true;
   while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-    if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0 || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) {
+    if (!Iterate() || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) {
       good = false;
       break;
     }
   }
+  if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+    pa_operation_cancel(operation);  // past the deadline: its callback must not run later
   good = good && pa_operation_get_state(operation) == PA_OPERATION_DONE;
   pa_operation_unref(operation);
   return good;
+}
+
+bool CPulseQuery::Iterate() {
+  auto left = std::chrono::duration_cast<std::chrono::microseconds>(m_deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0)
+    return false;
+  return pa_mainloop_prepare(m_loop, static_cast<int>(left.count())) >= 0 && pa_mainloop_poll(m_loop) >= 0 &&
+         pa_mainloop_dispatch(m_loop) >= 0;
 }

@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -84,6 +89,29 @@ TEST(NoSoundServerTest, NamesTheFailedStepAndListsNoMicrophone) {
   EXPECT_EQ(SpeakerVolume(50, &step), 50);
   EXPECT_EQ(step, "pa_context_connect");
   EXPECT_TRUE(ListMicrophones().empty());
+  if (saved)
+    setenv("PULSE_SERVER", previous.c_str(), 1);
+  else
+    unsetenv("PULSE_SERVER");
+}
+
+TEST(NoSoundServerTest, ASilentServerFailsInsteadOfHanging) {
+  TempDataDir home;
+  std::string path = (home.Root() / "silent").string();
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);  // accepts (in the backlog) and never says a word
+  const char* saved = std::getenv("PULSE_SERVER");
+  std::string previous = saved ? saved : "";
+  setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+  std::string step;
+  EXPECT_EQ(SpeakerVolume(kReadVolume, &step), -1);
+  EXPECT_EQ(step, "pa_context_connect");
+  close(listener);
   if (saved)
     setenv("PULSE_SERVER", previous.c_str(), 1);
   else
