@@ -134,6 +134,18 @@ TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
   EXPECT_TRUE(W().State().teacherVideoShown);
 }
 
+TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
+  ASSERT_TRUE(W().State().teacherVideoShown);
+  Click(C().btnContractDoc);
+  EXPECT_FALSE(C().docLayout->IsOwnVisible());
+  EXPECT_TRUE(C().expandDocLayout->IsOwnVisible());
+  EXPECT_FALSE(W().State().teacherVideoShown);
+  Click(C().btnExpandDoc);
+  EXPECT_TRUE(C().docLayout->IsOwnVisible());
+  EXPECT_FALSE(C().expandDocLayout->IsOwnVisible());
+  EXPECT_TRUE(W().State().teacherVideoShown);
+}
+
 TEST_F(ClassCommandsTest, DesktopSwitchTogglesTheLayout) {
   Click(C().btnSwitchDesk);
   EXPECT_TRUE(W().State().desktopLayout);

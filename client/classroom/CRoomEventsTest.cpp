@@ -298,6 +298,14 @@ TEST_P(RoomEventsTest, ShowsWhatTheEventSays) {
 INSTANTIATE_TEST_SUITE_P(Table, RoomEventsTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<EventRow>& info) { return info.param.name; });
 
+TEST_F(ClassWindowTest, ALoginNoticeForTheChatOpensNoBox) {
+  MsgPayload line;
+  line.i0 = 6;
+  line.s0 = "欢迎进入课堂";
+  Event(0, line);
+  EXPECT_EQ(CloseNotices(), 0);
+}
+
 TEST_F(ClassWindowTest, TwoNoticesWithResultFourShareOneBox) {
   MsgPayload notice;
   notice.i0 = 4;
