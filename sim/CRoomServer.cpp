@@ -291,6 +291,13 @@ void CRoomServer::BroadcastRaw(const std::string& line) {
       SendLine(*client, line + "\n");
 }
 
+void CRoomServer::Drop(const std::string& userId) {
+  std::lock_guard clients(m_clientsMutex);
+  for (auto& client : m_clients)
+    if (client->loggedIn && (userId.empty() || client->userId == userId))
+      shutdown(client->fd, SHUT_RDWR);
+}
+
 void CRoomServer::Kick(const std::string& userId, const json& event) {
   std::lock_guard lock(m_broadcastMutex);
   std::lock_guard clients(m_clientsMutex);

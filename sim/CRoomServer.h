@@ -40,6 +40,9 @@ public:
   void BroadcastRaw(const std::string& line);
   // Sends event 26 to the students (all, or the one with `userId`) and closes them.
   void Kick(const std::string& userId, const json& event);
+  // Closes the connections of `userId` (empty: every student) without a word, as a broken
+  // network would; the students' engines reconnect on their own.
+  void Drop(const std::string& userId);
 
 private:
   struct Client {

@@ -244,6 +244,7 @@ void CScenarioPlayer::Play(const json& step) {
          m_room.Kick(Str(step, "user"),
                      {{"event", 26}, {"i", {Int(step, "otherLogin")}}, {"s", {Str(step, "reason", "您被请出了教室")}}});
        }},
+      {"drop", [&] { m_room.Drop(Str(step, "user")); }},
       {"gift",
        [&] {
          m_room.Broadcast({{"event", 32},

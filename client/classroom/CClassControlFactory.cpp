@@ -3,6 +3,7 @@
 #include "CContainerUI.h"
 #include "CDocListCtrl.h"
 #include "CWhiteBoardUI.h"
+#include "CUserListCtrl.h"
 
 #include <functional>
 #include <map>
@@ -28,8 +29,12 @@ CControlUI* HiddenToolbar() {
 
 const std::map<std::wstring, std::function<CControlUI*()>>& Makers() {
   static const std::map<std::wstring, std::function<CControlUI*()>> makers = {
-      {L"CWhiteBoardUI", [] { return new CWhiteBoardUI; }}, {L"CPlayerWdg", Placeholder},    {L"ChatListCtrl", Placeholder},
-      {L"CToolbarCtrl", HiddenToolbar}, {L"CUserListCtrl", Placeholder}, {L"CDocListCtrl", [] { return new CDocListCtrl; }},
+      {L"CWhiteBoardUI", [] { return new CWhiteBoardUI; }},
+      {L"CPlayerWdg", Placeholder},
+      {L"ChatListCtrl", Placeholder},
+      {L"CToolbarCtrl", HiddenToolbar},
+      {L"CUserListCtrl", [] { return new CUserListCtrl; }},
+      {L"CDocListCtrl", [] { return new CDocListCtrl; }},
   };
   return makers;
 }

@@ -10,6 +10,7 @@
 #include "CTabLayoutUI.h"
 #include "CTextUI.h"
 #include "CWhiteBoardUI.h"
+#include "CUserListCtrl.h"
 #include "CLogFile.h"
 #include "TextConv.h"
 

@@ -18,6 +18,7 @@ class CSliderUI;
 class CTabLayoutUI;
 class CTextUI;
 class CWhiteBoardUI;
+class CUserListCtrl;
 
 struct CClassControls {
   // title bar
@@ -107,8 +108,8 @@ struct CClassControls {
   CButtonUI* btnSendMp3 = nullptr;
   CButtonUI* btnRecMic = nullptr;
   // members
-  CControlUI* userList = nullptr;
-  CControlUI* searchUserList = nullptr;
+  CUserListCtrl* userList = nullptr;
+  CUserListCtrl* searchUserList = nullptr;
   CEditUI* editSearchUser = nullptr;
   CButtonUI* btnSearchUser = nullptr;
   CButtonUI* btnCloseSearch = nullptr;

@@ -5,6 +5,7 @@
 #include "CLogFile.h"
 #include "CPelora.h"
 #include "CSettings.h"
+#include "CUserListCtrl.h"
 #include "CWaitLoading.h"
 #include "CWindowWnd.h"
 #include "ClassEvent.h"
@@ -150,6 +151,7 @@ void CClassEventHandler::ClassState(const std::string& state) {
 void CClassEventHandler::ResetClass(const MsgPayload& payload) {
   CData::Instance().ResetClassData();
   m_window.Documents().Reset(false);
+  m_window.Controls().userList->RemoveAll();
   TheLog().Write(1, "ClassStudentDlg::MessageHandler", "被踢出房间: %s, %lu", payload.s0.c_str(),
                  static_cast<unsigned long>(payload.i0));
 }

@@ -13,6 +13,7 @@
 #include "CTabLayoutUI.h"
 #include "CTextUI.h"
 #include "CTrayIcon.h"
+#include "CUserListCtrl.h"
 #include "CWaitLoading.h"
 #include "DownFile.h"
 #include "LaunchUpdater.h"
@@ -49,8 +50,10 @@ void LogUserService(int level, const char* tag, const char* text) { TheLog().Wri
 }  // namespace
 
 ClassStudentDlg::ClassStudentDlg()
-    : m_dialogs(*this), m_commands(*this), m_events(*this), m_documents(*this), m_attendance(Now()) {
+    : m_dialogs(*this), m_commands(*this), m_events(*this), m_documents(*this), m_classCommands(*this),
+      m_roomEvents(*this), m_voice(*this), m_attendance(Now()) {
   m_dialogs.RegisterRows(m_events);
+  m_roomEvents.Register(m_events);
 }
 
 ClassStudentDlg::~ClassStudentDlg() {
@@ -76,7 +79,7 @@ void ClassStudentDlg::InitWindow() {
         static_cast<CControlUI*>(c.teacherVideoInteractLayout), static_cast<CControlUI*>(c.teacherAudioInteractLayout),
         static_cast<CControlUI*>(c.teacherCallOutLayout), static_cast<CControlUI*>(c.fullscreenPageCtrlLayout),
         static_cast<CControlUI*>(c.lblChatCount), static_cast<CControlUI*>(c.lblQustionCount),
-        static_cast<CControlUI*>(c.layoutPlayControl), c.searchUserList})
+        static_cast<CControlUI*>(c.layoutPlayControl), static_cast<CControlUI*>(c.searchUserList)})
     hidden->SetVisible(false);
   c.btnPlayMusic->SetEnabled(false);
   m_documents.Register(m_events);
@@ -99,6 +102,7 @@ void ClassStudentDlg::InitWindow() {
     PlaceTopMsgButton();
     return true;
   };
+  m_voice.Attach();
   c.btnNetworkSwitch->OnSize += [this](CControlUI&) {
     PlaceSwitchTip();
     return true;
@@ -141,6 +145,8 @@ void ClassStudentDlg::CreateTray() {
 }
 
 void ClassStudentDlg::Notify(TNotifyUI& msg) {
+  if (msg.sType != L"click" && m_classCommands.Notify(msg))
+    return;
   if (msg.sType == L"windowinit") {
     OnWindowInit();
   } else if (msg.sType == L"timer") {
@@ -179,8 +185,8 @@ void ClassStudentDlg::OnClick(TNotifyUI& msg) {
     m_state.topMessageFlags ^= CClassWindowState::kTopMessageExpanded;
     UpdateTopMsgButton();
   } else {
-    if (!m_dialogs.OnClick(sender))
-      m_documents.OnClick(sender);
+    if (!m_dialogs.OnClick(sender) && !m_documents.OnClick(sender))
+      m_classCommands.OnClick(msg);
   }
 }
 
@@ -205,6 +211,7 @@ void ClassStudentDlg::OnClassTimer() {
     m_state.sendMp3DisabledTick = 0;
     m_controls.btnSendMp3->SetEnabled(true);
   }
+  m_voice.CheckLength();
   CheckLoginTimeout();
 }
 
@@ -413,6 +420,7 @@ void ClassStudentDlg::ResetClassDisplay() {
   m_state.loginStartTick = 0;
   m_loading->Stop();
   c.btnPubAVDev->SetText(L"语音互动");
+  m_classCommands.CloseDeviceTest();
 }
 
 void ClassStudentDlg::LeaveClass(bool closeWindow) {
@@ -440,6 +448,11 @@ void ClassStudentDlg::ShowTeacherVideo(bool show) {
 }
 
 void ClassStudentDlg::ShowStudentVideo(bool show) { m_controls.playerStudent->SetVisible(show); }
+
+void ClassStudentDlg::OpenDiagnostics() {
+  // Until the diagnostics dialog is in place the request only reaches the log.
+  TheLog().Write(1, "ClassStudentDlg::OpenDiagnostics", "diagnostics asked for");
+}
 
 void ClassStudentDlg::SwitchLayout(bool desktop) {
   if (desktop == m_state.desktopLayout)
@@ -491,7 +504,9 @@ void ClassStudentDlg::UpdateTopMsgButton() {
   bool expanded = flags & CClassWindowState::kTopMessageExpanded;
   bar->SetMultiLine(expanded);
   bar->SetVisible(present);
-  host->SetFixedHeight(!present ? 0 : expanded ? whole : kTopMessageLineHeight);
+  // A height of 0 would mean "share the free space": without a message the bar is hidden.
+  host->SetVisible(present);
+  host->SetFixedHeight(expanded ? whole : kTopMessageLineHeight);
   bool button = present && (expanded || (flags & CClassWindowState::kTopMessageLong));
   m_controls.btnHideTopMsg->SetNormalImage(expanded ? L"showTopMsg.png" : L"hideTopMsg.png");
   m_controls.btnHideTopMsg->SetVisible(button);

@@ -5,11 +5,14 @@
 // and leaves the class when it closes.
 #include "CAttendanceReporter.h"
 #include "CClassDialogs.h"
+#include "CClassCommands.h"
 #include "CClassControls.h"
 #include "CClassEventHandler.h"
 #include "CClassWindowState.h"
 #include "CDocumentRows.h"
 #include "CMainCommandHandler.h"
+#include "CRoomEvents.h"
+#include "CVoiceMessage.h"
 #include "CWindowSnapshots.h"
 #include "WindowImplBase.h"
 
@@ -63,6 +66,8 @@ public:
   // The teacher's and the interacting student's video windows.
   void ShowTeacherVideo(bool show);
   void ShowStudentVideo(bool show);
+  // The diagnostics dialog over the chat (the send steps open it for the diagnostic code).
+  void OpenDiagnostics();
 
   CClassControls& Controls() { return m_controls; }
   CClassWindowState& State() { return m_state; }
@@ -70,6 +75,9 @@ public:
   CAttendanceReporter& Attendance() { return m_attendance; }
   CClassDialogs& Dialogs() { return m_dialogs; }
   CDocumentRows& Documents() { return m_documents; }
+  CClassCommands& Commands() { return m_classCommands; }
+  CVoiceMessage& Voice() { return m_voice; }
+  CRoomEvents& RoomEvents() { return m_roomEvents; }
   CPelora* UserService() const { return m_pelora; }
 
 private:
@@ -98,6 +106,9 @@ private:
   CMainCommandHandler m_commands;
   CClassEventHandler m_events;
   CDocumentRows m_documents;
+  CClassCommands m_classCommands;
+  CRoomEvents m_roomEvents;
+  CVoiceMessage m_voice;
   CAttendanceReporter m_attendance;
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;

@@ -30,3 +30,22 @@ AULIX_API void LogoutClass(CClassRoom** room) {
 }
 
 AULIX_API void ReleaseLib() { ++FakeEngine::Get().releases; }
+
+// Device tests: a handle per opening, recorded with its arguments.
+struct CCamMicTest {
+  int id;
+};
+
+AULIX_API CCamMicTest* OpenCamMicTest(const char* device, int kind, NativeWindow, HWND) {
+  FakeEngine& engine = FakeEngine::Get();
+  engine.deviceTests.push_back({device ? device : "", kind, true});
+  return new CCamMicTest{static_cast<int>(engine.deviceTests.size()) - 1};
+}
+
+AULIX_API void CloseCamMicTest(CCamMicTest** test) {
+  if (!test || !*test)
+    return;
+  FakeEngine::Get().deviceTests[static_cast<size_t>((*test)->id)].open = false;
+  delete *test;
+  *test = nullptr;
+}

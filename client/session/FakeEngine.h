@@ -12,7 +12,7 @@
 class FakeRoom : public CClassRoom {
 public:
   void EventDone(int event, MsgPayload*) override { eventsDone.push_back(event); }
-  void SendChat(const std::string&, int) override {}
+  void SendChat(const std::string& textFlow, int) override { calls.push_back("chat " + textFlow); }
   void SetVideoWindow(const std::string&, NativeWindow) override {}
   bool PlaceVideo(NativeWindow, int, int, int, int) override { return false; }
   void SubmitAnswer(const std::string& type, const std::string& answer, const std::string& name) override {
@@ -28,11 +28,20 @@ public:
       onDocServers(servers);
   }
   void SetNetLine(int index, int automatic) override { netLines.push_back({index, automatic}); }
-  void Praise(const std::string&) override {}
-  void HandUp(bool raised) override { hands.push_back(raised); }
-  void AnswerInvitation(bool accepted, int) override { invitations.push_back(accepted); }
-  int StartVoiceRecord(const std::string&, const std::string&) override { return 0; }
-  void StopVoiceRecord() override {}
+  void Praise(const std::string& teacher) override { calls.push_back("praise " + teacher); }
+  void HandUp(bool raised) override {
+    hands.push_back(raised);
+    calls.push_back(raised ? "hand up" : "hand down");
+  }
+  void AnswerInvitation(bool accepted, int) override {
+    invitations.push_back(accepted);
+    calls.push_back(accepted ? "accept" : "refuse");
+  }
+  int StartVoiceRecord(const std::string& microphone, const std::string& path) override {
+    calls.push_back("record " + microphone + " " + path);
+    return recordResult;
+  }
+  void StopVoiceRecord() override { calls.push_back("stop recording"); }
 
   std::vector<std::string> fetched;
   std::vector<int> eventsDone;
@@ -42,6 +51,9 @@ public:
   std::vector<int> diagnostics;
   std::vector<std::pair<int, int>> netLines;  // index, automatic
   bool fetchSucceeds = true;
+  // The student's actions, in order ("chat <TextFlow>", "praise <teacher>", "hand up", ...).
+  std::vector<std::string> calls;
+  int recordResult = 0;
   // Called on the thread that hands the document servers over.
   std::function<void(const std::vector<DocServerRecord>&)> onDocServers;
 };
@@ -62,4 +74,10 @@ struct FakeEngine {
   int logouts = 0;
   int nullLogouts = 0;
   int releases = 0;
+  struct DeviceTest {
+    std::string device;
+    int kind = 0;
+    bool open = false;
+  };
+  std::vector<DeviceTest> deviceTests;
 };

@@ -1,0 +1,313 @@
+// The student's commands in the classroom window, driven through the toolkit's input path.
+#include "CButtonUI.h"
+#include "CContainerUI.h"
+#include "CEditUI.h"
+#include "CLabelUI.h"
+#include "COptionUI.h"
+#include "CRichEditUI.h"
+#include "CSliderUI.h"
+#include "CTabLayoutUI.h"
+#include "CSettings.h"
+#include "CTestDeviceDlg.h"
+#include "CWindowWnd.h"
+#include "CUserListCtrl.h"
+#include "ClassWindowFixture.h"
+#include "TextConv.h"
+#include "UITestDriver.h"
+
+namespace {
+
+class ClassCommandsTest : public ClassWindowTest {
+public:
+  void SetUp() override {
+    ClassWindowTest::SetUp();
+    W().Commands().now = [this] { return m_now; };
+    Join(Teacher());
+    Room().calls.clear();
+  }
+
+  void Type(const std::wstring& text) { C().sendMsgEdt->SetText(text); }
+  bool Click(CControlUI* control) {
+    bool clicked = uitest::Click(control);
+    uitest::PumpPending();
+    return clicked;
+  }
+  std::vector<std::string> Sent() const {
+    std::vector<std::string> chats;
+    for (const std::string& call : FakeEngine::Get().room.calls)
+      if (call.rfind("chat ", 0) == 0)
+        chats.push_back(call.substr(5));
+    return chats;
+  }
+
+  std::int64_t m_now = 1'700'000'000;
+};
+
+TEST_F(ClassCommandsTest, PraiseWaitsThirtyOneSeconds) {
+  ASSERT_TRUE(Click(C().btnPraise));
+  m_now += 30;
+  Click(C().btnPraise);
+  m_now += 1;
+  Click(C().btnPraise);
+  EXPECT_EQ(Room().calls, (std::vector<std::string>{"praise 1", "praise 1"}));
+  EXPECT_EQ(ChatLines(), std::vector<std::string>{"*系统消息*: 亲，三十秒之内不可重复点赞哦~"});
+}
+
+TEST_F(ClassCommandsTest, BannedStudentCanNeitherPraiseNorSend) {
+  MemberRecord banned = Self();
+  banned.chatBanned = true;
+  Join(banned);
+  Click(C().btnPraise);
+  EXPECT_EQ(Notice(), L"您已经被禁言!");
+  CloseNotices();
+  Type(L"你好");
+  Click(C().btnSendChat);
+  EXPECT_EQ(Notice(), L"您已经被禁言!");
+  EXPECT_TRUE(Room().calls.empty());
+  EXPECT_EQ(C().sendMsgEdt->GetText(), L"你好");
+}
+
+TEST_F(ClassCommandsTest, SendingIsThrottledAndLongTextStays) {
+  Type(L"老师好 <b>");
+  ASSERT_TRUE(Click(C().btnSendChat));
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_NE(Sent()[0].find("老师好 &lt;b&gt;"), std::string::npos) << Sent()[0];
+  EXPECT_EQ(C().sendMsgEdt->GetText(), L"");
+
+  m_now += 2;
+  Type(L"again");
+  Click(C().btnSendChat);
+  EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(ChatLines(), std::vector<std::string>{"*系统消息*: 您发送的消息太频繁啦!"});
+
+  m_now += 3;
+  std::wstring tooLong(201, L'字');
+  Type(tooLong);
+  Click(C().btnSendChat);
+  EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(ChatLines().back(), "*系统消息*: 亲，您输入的文字太多啦!");
+  EXPECT_EQ(C().sendMsgEdt->GetText(), tooLong);
+
+  m_now += 3;
+  Type(std::wstring(200, L'字'));
+  Click(C().btnSendChat);
+  EXPECT_EQ(Sent().size(), 2u);
+}
+
+TEST_F(ClassCommandsTest, ReturnSendsButNotWhileChatIsOff) {
+  Type(L"第一句");
+  uitest::PressKey(W(), VK_RETURN);
+  uitest::PumpPending();
+  EXPECT_EQ(Sent().size(), 1u);
+
+  MsgPayload off;
+  Event(23, off);
+  m_now += 10;
+  Type(L"第二句");
+  uitest::PressKey(W(), VK_RETURN);
+  Click(C().btnSendChat);
+  uitest::PumpPending();
+  EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
+  Click(C().btnContractChat);
+  ASSERT_FALSE(C().chatLayout->IsOwnVisible());
+  ASSERT_TRUE(C().expandChatLayout->IsOwnVisible());
+
+  ASSERT_TRUE(Click(C().btnFullScreen));
+  ASSERT_TRUE(C().btnFullScreen->IsSelected());
+  for (CControlUI* hidden : {static_cast<CControlUI*>(C().titleLayout), static_cast<CControlUI*>(C().featureLayout),
+                             static_cast<CControlUI*>(C().docLayout), static_cast<CControlUI*>(C().expandChatLayout)})
+    EXPECT_FALSE(hidden->IsOwnVisible()) << WideToUtf8(hidden->GetName());
+  EXPECT_FALSE(W().State().teacherVideoShown);  // the teacher's camera is on
+  EXPECT_TRUE(W().IsMaximized());
+
+  uitest::PressKey(W(), VK_ESCAPE);
+  uitest::PumpPending();
+  EXPECT_FALSE(C().btnFullScreen->IsSelected());
+  EXPECT_TRUE(C().titleLayout->IsOwnVisible());
+  EXPECT_TRUE(C().featureLayout->IsOwnVisible());
+  EXPECT_TRUE(C().docLayout->IsOwnVisible());
+  EXPECT_FALSE(C().chatLayout->IsOwnVisible());
+  EXPECT_TRUE(C().expandChatLayout->IsOwnVisible());
+  EXPECT_TRUE(W().State().teacherVideoShown);
+}
+
+TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
+  ASSERT_TRUE(W().State().teacherVideoShown);
+  Click(C().btnContractDoc);
+  EXPECT_FALSE(C().docLayout->IsOwnVisible());
+  EXPECT_TRUE(C().expandDocLayout->IsOwnVisible());
+  EXPECT_FALSE(W().State().teacherVideoShown);
+  Click(C().btnExpandDoc);
+  EXPECT_TRUE(C().docLayout->IsOwnVisible());
+  EXPECT_FALSE(C().expandDocLayout->IsOwnVisible());
+  EXPECT_TRUE(W().State().teacherVideoShown);
+}
+
+TEST_F(ClassCommandsTest, DesktopSwitchTogglesTheLayout) {
+  Click(C().btnSwitchDesk);
+  EXPECT_TRUE(W().State().desktopLayout);
+  EXPECT_EQ(C().btnSwitchDesk->GetText(), L"切换白板");
+  Click(C().btnSwitchDesk);
+  EXPECT_FALSE(W().State().desktopLayout);
+  EXPECT_EQ(C().btnSwitchDesk->GetText(), L"切换视频");
+}
+
+TEST_F(ClassCommandsTest, TabsResetTheCounterTheTipPointsTo) {
+  W().State().newQuestions = 3;
+  C().btnMsgTip->SetTag(1);
+  C().btnMsgTip->SetVisible(true);
+  C().lblQustionCount->SetVisible(true);
+  C().optQuestion->SetFixedWidth(40);
+
+  Click(C().optUserList);
+  EXPECT_EQ(C().chatTab->GetCurSel(), 2);
+  EXPECT_TRUE(C().btnMsgTip->IsOwnVisible());
+
+  Click(C().optQuestion);
+  EXPECT_EQ(C().chatTab->GetCurSel(), 1);
+  EXPECT_FALSE(C().btnMsgTip->IsOwnVisible());
+  EXPECT_FALSE(C().lblQustionCount->IsOwnVisible());
+  EXPECT_EQ(C().optQuestion->GetFixedWidth(), 70);
+  EXPECT_EQ(W().State().newQuestions, 0);
+
+  Type(L"x");
+  Click(C().btnSendChat);  // sending shows the chat
+  EXPECT_EQ(C().chatTab->GetCurSel(), 0);
+  EXPECT_TRUE(C().optChat->IsSelected());
+}
+
+TEST_F(ClassCommandsTest, MemberSearchSwitchesTheLists) {
+  C().chatTab->SelectItem(2);
+  uitest::PumpPending();
+  Click(C().btnSearchUser);  // nothing typed: nothing changes
+  EXPECT_TRUE(C().userList->IsOwnVisible());
+  EXPECT_FALSE(C().searchUserList->IsOwnVisible());
+
+  C().searchUserList->Add(new CControlUI);
+  C().editSearchUser->SetText(L"小");
+  Click(C().btnSearchUser);
+  EXPECT_TRUE(C().searchUserList->IsOwnVisible());
+  EXPECT_EQ(C().searchUserList->GetCount(), 0);
+  EXPECT_FALSE(C().userList->IsOwnVisible());
+  EXPECT_FALSE(C().btnSearchUser->IsOwnVisible());
+  EXPECT_TRUE(C().btnCloseSearch->IsOwnVisible());
+
+  Click(C().btnCloseSearch);
+  EXPECT_TRUE(C().userList->IsOwnVisible());
+  EXPECT_FALSE(C().searchUserList->IsOwnVisible());
+  EXPECT_TRUE(C().btnSearchUser->IsOwnVisible());
+  EXPECT_FALSE(C().btnCloseSearch->IsOwnVisible());
+  EXPECT_EQ(C().editSearchUser->GetText(), L"");
+}
+
+TEST_F(ClassCommandsTest, VolumeSliderAndMuteDriveThePlaybackDevice) {
+  std::vector<int> calls;
+  W().Commands().speakerVolume = [&calls](int value) {
+    calls.push_back(value);
+    return value;
+  };
+  EXPECT_EQ(C().SliderMicVolume->GetValue(), 40);  // read at "windowinit"
+  Click(C().btnMicNoVolume);
+  EXPECT_EQ(C().SliderMicVolume->GetValue(), 0);
+  Click(C().btnMicNoVolume);
+  EXPECT_EQ(C().SliderMicVolume->GetValue(), 40);
+  EXPECT_EQ(calls, (std::vector<int>{-3, -2}));
+
+  calls.clear();
+  const RECT& slider = C().SliderMicVolume->GetPos();
+  uitest::ClickAt(C().SliderMicVolume, POINT{(slider.right - slider.left) * 3 / 4, (slider.bottom - slider.top) / 2});
+  uitest::PumpPending();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], C().SliderMicVolume->GetValue());
+  EXPECT_GT(calls[0], 60);
+}
+
+TEST_F(ClassCommandsTest, VoiceInputNeedsVoiceModeAndTextInputNeedsChat) {
+  Click(C().btnSwitchMp3);
+  EXPECT_FALSE(C().btnSwitchMp3->IsSelected());
+  EXPECT_EQ(Notice(), L"语音消息已关闭!");
+  CloseNotices();
+
+  MsgPayload on;
+  on.i0 = 1;
+  Event(41, on);
+  MsgPayload chatOff;
+  Event(23, chatOff);
+  Click(C().btnSwitchMp3);  // back to text while chat is off: refused
+  EXPECT_TRUE(C().btnSwitchMp3->IsSelected());
+  EXPECT_TRUE(C().btnSendMp3->IsOwnVisible());
+  EXPECT_EQ(Notice(), L"文本消息已关闭!");
+  CloseNotices();
+
+  chatOff.i0 = 1;
+  Event(23, chatOff);
+  Click(C().btnSwitchMp3);
+  EXPECT_FALSE(C().btnSwitchMp3->IsSelected());
+  EXPECT_TRUE(C().sendMsgEdt->IsOwnVisible());
+  EXPECT_FALSE(C().btnSendMp3->IsOwnVisible());
+}
+
+TEST_F(ClassCommandsTest, HelpOpensTheHelpPageWithARandomParameter) {
+  std::string opened;
+  W().Commands().openWebAddress = [&opened](const std::string& url) {
+    opened = url;
+    return true;
+  };
+  Click(C().btnHelp);
+  EXPECT_EQ(opened.rfind("https://www.lumora.example/help/help-mirova.html?app=1&random=", 0), 0u) << opened;
+}
+
+TEST_F(ClassCommandsTest, HandUpGoesThroughTheDeviceTestAndCanBeCancelled) {
+  W().Commands().Devices().listCameras = [] { return std::vector<CaptureDevice>{}; };
+  W().Commands().Devices().listMicrophones = [] { return std::vector<CaptureDevice>{{"mic0", "麦克风"}}; };
+  Click(C().btnPubAVDev);
+  CTestDeviceDlg* dialog = W().Commands().OpenedDeviceTest();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return dialog->IsVisible(); }));
+  EXPECT_EQ(dialog->FindControl(L"btnReturn")->GetText(), L"发起互动");
+  ASSERT_TRUE(uitest::Click(dialog->FindControl(L"btnReturn")));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !Room().calls.empty(); }));
+  EXPECT_EQ(Room().calls, std::vector<std::string>{"hand up"});
+  EXPECT_EQ(W().State().handUpCountdown, 45);
+  EXPECT_EQ(W().Commands().OpenedDeviceTest(), nullptr);
+
+  Click(C().btnPubAVDev);
+  EXPECT_EQ(Room().calls, (std::vector<std::string>{"hand up", "hand down"}));
+  EXPECT_EQ(W().State().handUpCountdown, 0);
+  EXPECT_EQ(C().btnPubAVDev->GetText(), L"语音互动");
+}
+
+TEST_F(ClassCommandsTest, MicrophoneButtonNeedsAMicrophone) {
+  W().Commands().Devices().listMicrophones = [] { return std::vector<CaptureDevice>{}; };
+  Click(C().btnRecMic);
+  EXPECT_EQ(Notice(), L"未检测到麦克风!");
+  EXPECT_EQ(CWindowWnd::FindWindow(L"CMicSelectDlg"), nullptr);
+  CloseNotices();
+
+  W().Commands().Devices().listMicrophones = [] { return std::vector<CaptureDevice>{{"mic0", "麦克风"}}; };
+  Click(C().btnRecMic);
+  HWND picker = CWindowWnd::FindWindow(L"CMicSelectDlg");
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(W().Commands().VoiceMicrophone(), "mic0");
+  CWindowWnd::FromHandle(picker)->DestroyWindow();
+}
+
+TEST_F(ClassCommandsTest, RemoteDeviceSwitchSavesTheNamedDevices) {
+  CDeviceChoice& devices = W().Commands().Devices();
+  devices.listCameras = [] { return std::vector<CaptureDevice>{{"/dev/video0", "USB Camera"}}; };
+  devices.listMicrophones = [] { return std::vector<CaptureDevice>{{"a", "麦克风 A"}, {"b", "麦克风 B"}}; };
+  devices.Enumerate();
+  MsgPayload command;
+  command.i0 = 8;
+  command.s0 = "USB Camera";
+  command.s1 = "麦克风 B";
+  Event(37, command);
+  EXPECT_EQ(devices.microphone, 1);
+  EXPECT_EQ(CSettings::GetInt(SettingKey::Mic, -1), 1);
+  EXPECT_NE(NewLog().find("remote switch media device. video:USB Camera, audio:麦克风 B"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// The room's events as the classroom window shows them: one row per event with its payload
+// and what the window must show or call afterwards.
+#include "CButtonUI.h"
+#include "CContainerUI.h"
+#include "CLabelUI.h"
+#include "COptionUI.h"
+#include "CRichEditUI.h"
+#include "CUserListCtrl.h"
+#include "ClassWindowFixture.h"
+#include "DocServerRecord.h"
+#include "UITestDriver.h"
+
+#include <functional>
+#include <mutex>
+
+namespace {
+
+struct EventRow {
+  const char* name;
+  std::function<void(ClassWindowTest&)> before;  // the room as it was
+  WPARAM event;
+  std::function<MsgPayload(std::vector<MemberRecord>&)> payload;
+  std::function<void(ClassWindowTest&)> check;
+};
+
+class RoomEventsTest : public ClassWindowTest, public ::testing::WithParamInterface<EventRow> {};
+
+MsgPayload One(std::vector<MemberRecord>& records, const MemberRecord& member, int i0 = 0, int i1 = 0) {
+  records = {member};
+  MsgPayload p;
+  p.p = records.data();
+  p.i0 = i0;
+  p.i1 = i1;
+  return p;
+}
+
+MsgPayload Many(std::vector<MemberRecord>& records, std::vector<MemberRecord> members) {
+  records = std::move(members);
+  MsgPayload p;
+  p.p = records.data();
+  p.i0 = static_cast<int>(records.size());
+  return p;
+}
+
+MemberRecord Student(const std::string& key, bool cam, bool mic) {
+  return ClassWindowTest::Member(key, "0", key.substr(1), "同学" + key, cam, mic);
+}
+
+MemberRecord Stored(const std::string& key) {
+  MemberRecord record;
+  record.key = key;
+  CData::Instance().FindMember(record);
+  return record;
+}
+
+auto Nothing = [](ClassWindowTest&) {};
+auto TeacherIn = [](ClassWindowTest& t) { t.Join(ClassWindowTest::Teacher()); };
+
+const EventRow kRows[] = {
+    {"TeacherJoinsWithCamera", Nothing, 6, [](auto& r) { return One(r, ClassWindowTest::Teacher(true)); },
+     [](ClassWindowTest& t) {
+       auto& c = t.C();
+       EXPECT_EQ(c.lblTeacherStateTxt->GetText(), L"在线");
+       EXPECT_EQ(c.ctrlTeacherStateImg->GetBkImage(), L"teacher_online.png");
+       EXPECT_TRUE(t.W().State().teacherVideoShown);
+       EXPECT_TRUE(c.btnPraise->IsEnabled());
+       EXPECT_EQ(CData::Instance().GetTeacher().userId, "1");
+     }},
+    {"StudentJoinsWithCamera", Nothing, 6, [](auto& r) { return One(r, Student("k7", true, true)); },
+     [](ClassWindowTest& t) {
+       auto& w = t.W();
+       EXPECT_TRUE(w.Controls().teacherVideoInteractLayout->IsOwnVisible());
+       EXPECT_TRUE(w.Controls().playerStudent->IsOwnVisible());
+       EXPECT_EQ(w.State().interaction, 2);
+       EXPECT_NE(t.NewLog().find("user in 同学k7, 7, cam, mic"), std::string::npos);
+     }},
+    {"StudentJoinsWithMicrophoneOnly", Nothing, 6, [](auto& r) { return One(r, Student("k7", false, true)); },
+     [](ClassWindowTest& t) {
+       auto& w = t.W();
+       EXPECT_TRUE(w.Controls().teacherVideoInteractLayout->IsOwnVisible());
+       EXPECT_FALSE(w.Controls().playerStudent->IsOwnVisible());
+       EXPECT_EQ(w.State().interaction, 1);
+     }},
+    {"TeacherLeaves", TeacherIn, 7, [](auto& r) { return One(r, ClassWindowTest::Teacher()); },
+     [](ClassWindowTest& t) {
+       auto& w = t.W();
+       EXPECT_EQ(w.Controls().lblTeacherStateTxt->GetText(), L"离线");
+       EXPECT_EQ(w.Controls().ctrlTeacherStateImg->GetBkImage(), L"teacher_leave.png");
+       EXPECT_FALSE(w.State().teacherVideoShown);
+       EXPECT_FALSE(w.Controls().btnPraise->IsEnabled());
+       EXPECT_TRUE(CData::Instance().GetTeacher().key.empty());
+     }},
+    {"UnknownMemberLeavingChangesNothing", TeacherIn, 7, [](auto& r) { return One(r, Student("k99", true, true)); },
+     [](ClassWindowTest& t) {
+       auto& w = t.W();
+       EXPECT_EQ(w.Controls().lblTeacherStateTxt->GetText(), L"在线");
+       EXPECT_EQ(CData::Instance().GetMembers().size(), 2u);
+       EXPECT_EQ(t.NewLog().find("user out"), std::string::npos);
+     }},
+    {"MemberListAddsEachOnce", Nothing, 8,
+     [](auto& r) {
+       return Many(r, {Student("k7", false, false), Student("k8", false, false), ClassWindowTest::Self()});
+     },
+     [](ClassWindowTest&) { EXPECT_EQ(CData::Instance().GetMembers().size(), 3u); }},
+    {"DetailsRenameKnownMembersAndKeepTheirFlags",
+     [](ClassWindowTest& t) {
+       t.Join(Student("k7", true, false));
+       auto& c = t.C();
+       c.searchUserList->SetVisible(true);
+       c.searchUserList->Add(new CControlUI);
+     },
+     9,
+     [](auto& r) {
+       MemberRecord renamed = Student("k7", false, false);
+       renamed.name = "李雷";
+       renamed.level = 2;
+       return Many(r, {renamed, Student("k99", false, false)});
+     },
+     [](ClassWindowTest& t) {
+       MemberRecord stored = Stored("k7");
+       EXPECT_EQ(stored.name, "李雷");
+       EXPECT_EQ(stored.level, 2);
+       EXPECT_TRUE(stored.cam);
+       EXPECT_TRUE(Stored("k99").name.empty());
+       EXPECT_EQ(t.C().searchUserList->GetCount(), 0);
+     }},
+    {"MicrophoneFlagOpensTheAudioInteraction", [](ClassWindowTest& t) { t.Join(Student("k7", false, false)); }, 10,
+     [](auto& r) { return One(r, Student("k7", false, false), 0, 1); },
+     [](ClassWindowTest& t) {
+       auto& w = t.W();
+       EXPECT_TRUE(Stored("k7").mic);
+       EXPECT_EQ(w.State().interaction, 1);
+       EXPECT_TRUE(w.Controls().teacherVideoInteractLayout->IsOwnVisible());
+       EXPECT_NE(t.NewLog().find("user update 同学k7, 7, , mic"), std::string::npos);
+     }},
+    {"TeacherCameraFlagShowsTheVideo", [](ClassWindowTest& t) { t.Join(ClassWindowTest::Teacher(false)); }, 10,
+     [](auto& r) { return One(r, ClassWindowTest::Teacher(false), 1, 1); },
+     [](ClassWindowTest& t) { EXPECT_TRUE(t.W().State().teacherVideoShown); }},
+    {"OwnChatBanIsAnnounced", Nothing, 10, [](auto& r) { return One(r, ClassWindowTest::Self(), 3, 1); },
+     [](ClassWindowTest& t) {
+       EXPECT_TRUE(CData::Instance().GetSelfMember().chatBanned);
+       EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"*系统消息*: 您已经被老师禁言了"});
+     }},
+    {"OwnChatBanLifted",
+     [](ClassWindowTest& t) {
+       MemberRecord banned = ClassWindowTest::Self();
+       banned.chatBanned = true;
+       t.Join(banned);
+     },
+     10, [](auto& r) { return One(r, ClassWindowTest::Self(), 3, 0); },
+     [](ClassWindowTest& t) {
+       EXPECT_FALSE(CData::Instance().GetSelfMember().chatBanned);
+       EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"*系统消息*: 老师已经解除了您的禁言"});
+     }},
+    {"AnotherStudentsBanIsNotAnnounced", [](ClassWindowTest& t) { t.Join(Student("k7", false, false)); }, 10,
+     [](auto& r) { return One(r, Student("k7", false, false), 3, 1); },
+     [](ClassWindowTest& t) {
+       EXPECT_TRUE(Stored("k7").chatBanned);
+       EXPECT_TRUE(t.ChatLines().empty());
+     }},
+    {"FlagOfAnUnknownMemberChangesNothing", Nothing, 10,
+     [](auto& r) { return One(r, Student("k99", false, false), 1, 1); },
+     [](ClassWindowTest& t) {
+       EXPECT_EQ(t.W().State().interaction, 0);
+       EXPECT_TRUE(Stored("k99").key == "k99" && Stored("k99").name.empty());
+     }},
+    {"OnlineCountRewritesNames",
+     [](ClassWindowTest& t) {
+       auto& test = static_cast<RoomEventsTest&>(t);
+       test.Join(ClassWindowTest::Member("k7", "0", "7", "一组-2人"));
+       test.Join(ClassWindowTest::Member("k8", "0", "8", "二组-5人"));
+     },
+     11,
+     [](auto&) {
+       MsgPayload p;
+       p.SetU64(1234);
+       p.s0 = "7";
+       p.i0 = 3;
+       p.s1 = "8";
+       p.i1 = 0;
+       p.s2 = "";
+       p.s3 = "5001";  // after the empty ID: not read
+       p.i3 = 9;
+       return p;
+     },
+     [](ClassWindowTest& t) {
+       EXPECT_EQ(t.C().labOnlineNum->GetText(), L"1234");
+       EXPECT_EQ(Stored("k7").name, "一组-3人");
+       EXPECT_EQ(Stored("k8").name, "二组");
+       EXPECT_EQ(Stored("k5001").name, "小明");
+     }},
+    {"PraiseFromAStudent", Nothing, 12,
+     [](auto&) {
+       MsgPayload p;
+       p.s0 = "小红";
+       p.i0 = 7;
+       return p;
+     },
+     [](ClassWindowTest& t) {
+       EXPECT_EQ(t.C().lblTeacherUpCount->GetText(), L"7");
+       EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"小红对老师赞了一下 <i praise.png>"});
+     }},
+    {"PraiseCountWithoutName", Nothing, 12,
+     [](auto&) {
+       MsgPayload p;
+       p.i0 = 8;
+       return p;
+     },
+     [](ClassWindowTest& t) {
+       EXPECT_EQ(t.C().lblTeacherUpCount->GetText(), L"8");
+       EXPECT_TRUE(t.ChatLines().empty());
+     }},
+    {"ChatSwitchedOff", TeacherIn, 23, [](auto&) { return MsgPayload(); },
+     [](ClassWindowTest& t) {
+       auto& w = t.W();
+       EXPECT_FALSE(w.State().chatEnabled);
+       EXPECT_FALSE(w.Controls().btnSendChat->IsEnabled());
+       EXPECT_FALSE(w.Controls().btnPraise->IsEnabled());
+       EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"*系统消息*: 文本消息已关闭!"});
+     }},
+    {"ChatSwitchedOnWithoutTeacher", Nothing, 23,
+     [](auto&) {
+       MsgPayload p;
+       p.i0 = 1;
+       return p;
+     },
+     [](ClassWindowTest& t) {
+       auto& w = t.W();
+       EXPECT_TRUE(w.State().chatEnabled);
+       EXPECT_TRUE(w.Controls().btnSendChat->IsEnabled());
+       EXPECT_FALSE(w.Controls().btnPraise->IsEnabled());
+       EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"*系统消息*: 文本消息已开启!"});
+     }},
+    {"CallClosedHidesTheCallOut", [](ClassWindowTest& t) { t.C().teacherCallOutLayout->SetVisible(true); }, 24,
+     [](auto&) {
+       MsgPayload p;
+       p.i0 = 1;
+       p.s0 = "7";
+       return p;
+     },
+     [](ClassWindowTest& t) {
+       EXPECT_FALSE(t.C().teacherCallOutLayout->IsOwnVisible());
+       EXPECT_NE(t.NewLog().find("student responds for open media. stu userID: 7, av, close"), std::string::npos);
+     }},
+    {"InvitationIsAnswered", Nothing, 25,
+     [](auto&) {
+       MsgPayload p;
+       p.i0 = 1;
+       return p;
+     },
+     [](ClassWindowTest& t) { EXPECT_EQ(t.Room().calls, std::vector<std::string>{"accept"}); }},
+    {"BulletChatSwitchIsLogged", Nothing, 37,
+     [](auto&) {
+       MsgPayload p;
+       p.i0 = 9;
+       p.i1 = 1;
+       return p;
+     },
+     [](ClassWindowTest& t) { EXPECT_NE(t.NewLog().find("set barrage isopen :1"), std::string::npos); }},
+    {"VoiceModeOn", Nothing, 41,
+     [](auto&) {
+       MsgPayload p;
+       p.i0 = 1;
+       return p;
+     },
+     [](ClassWindowTest& t) {
+       auto& w = t.W();
+       EXPECT_TRUE(w.State().voiceMode);
+       EXPECT_TRUE(w.Controls().btnSwitchMp3->IsSelected());
+       EXPECT_FALSE(w.Controls().sendMsgEdt->IsOwnVisible());
+       EXPECT_FALSE(w.Controls().btnSendChat->IsOwnVisible());
+       EXPECT_TRUE(w.Controls().btnSendMp3->IsOwnVisible());
+     }},
+    {"RemovedEmptiesTheMemberTab", [](ClassWindowTest& t) { t.C().userList->Add(new CControlUI); }, 26,
+     [](auto&) { return MsgPayload(); },
+     [](ClassWindowTest& t) {
+       EXPECT_EQ(t.C().userList->GetCount(), 0);
+       EXPECT_EQ(t.Notice(), L"您被请出了教室，暂时无法登陆！");
+     }},
+    {"EventPastTheTableIsLoggedAndHandedBack", Nothing, 51, [](auto&) { return MsgPayload(); },
+     [](ClassWindowTest& t) {
+       EXPECT_NE(t.NewLog().find("unknown WM_CLASS_COMMAND parameter cmd:51"), std::string::npos);
+     }},
+};
+
+TEST_P(RoomEventsTest, ShowsWhatTheEventSays) {
+  const EventRow& row = GetParam();
+  row.before(*this);
+  Room().calls.clear();
+  Room().eventsDone.clear();
+  m_logStart = Log().size();
+  std::vector<MemberRecord> records;
+  Event(row.event, row.payload(records));
+  row.check(*this);
+  EXPECT_EQ(Room().eventsDone, std::vector<int>{static_cast<int>(row.event)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoomEventsTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<EventRow>& info) { return info.param.name; });
+
+TEST_F(ClassWindowTest, ALoginNoticeForTheChatOpensNoBox) {
+  MsgPayload line;
+  line.i0 = 6;
+  line.s0 = "欢迎进入课堂";
+  Event(0, line);
+  EXPECT_EQ(CloseNotices(), 0);
+}
+
+TEST_F(ClassWindowTest, TwoNoticesWithResultFourShareOneBox) {
+  MsgPayload notice;
+  notice.i0 = 4;
+  notice.s0 = "网络不稳定";
+  Event(0, notice);
+  Event(0, notice);
+  EXPECT_EQ(Notice(), L"网络不稳定");
+  EXPECT_EQ(CloseNotices(), 1);
+}
+
+TEST_F(ClassWindowTest, LogUploadAskedTwiceWithinAMinuteRunsOnce) {
+  int uploads = 0;
+  W().RoomEvents().uploadLogs = [&uploads] { ++uploads; };
+  MsgPayload command;
+  command.i0 = 10;
+  Event(37, command);
+  Event(37, command);
+  EXPECT_EQ(uploads, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassWindowTest, AfterALostConnectionTheRoomComesBackWithoutDuplicates) {
+  std::vector<MemberRecord> room = {Self(), Teacher(), Member("k7", "0", "7", "小红")};
+  MsgPayload list;
+  list.p = room.data();
+  list.i0 = static_cast<int>(room.size());
+  Event(8, list);
+  C().userList->Add(new CControlUI);
+  Event(2, MsgPayload());
+  EXPECT_EQ(C().userList->GetCount(), 0);
+  Event(8, list);
+  Event(8, list);
+  EXPECT_EQ(CData::Instance().GetMembers().size(), 3u);
+}
+
+TEST_F(ClassWindowTest, DocumentServersAreMeasuredAndHandedToTheRoom) {
+  std::mutex mutex;
+  std::vector<DocServerRecord> measured;
+  Room().onDocServers = [&](const std::vector<DocServerRecord>& servers) {
+    std::lock_guard lock(mutex);
+    measured = servers;
+  };
+  // Nothing listens on port 1: the measurement ends at once with no answer.
+  std::vector<DocServerRecord> servers = {{"127.0.0.1", 1, 0}};
+  MsgPayload announced;
+  announced.p = servers.data();
+  announced.i0 = 1;
+  Event(38, announced);
+  EXPECT_TRUE(uitest::PumpUntil([&] {
+    std::lock_guard lock(mutex);
+    return measured.size() == 1;
+  }));
+  std::lock_guard lock(mutex);
+  Room().onDocServers = nullptr;
+  ASSERT_EQ(measured.size(), 1u);
+  EXPECT_EQ(measured[0].host, "127.0.0.1");
+  EXPECT_EQ(measured[0].rate, DocServerRecord::kNoAnswer);
+}
+
+}  // namespace

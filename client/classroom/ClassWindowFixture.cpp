@@ -1,0 +1,110 @@
+#include "ClassWindowFixture.h"
+
+#include "AppPaths.h"
+#include "CMessageWnd.h"
+#include "CControlUI.h"
+#include "CPaintManagerUI.h"
+#include "TempDataDir.h"
+#include "TextConv.h"
+#include "UITestDriver.h"
+#include "WinMessages.h"
+#include "WindowStyles.h"
+
+#include <cstdlib>
+#include <regex>
+
+namespace {
+
+class WindowHome : public ::testing::Environment {
+public:
+  void SetUp() override {
+    m_home = std::make_unique<testsupport::TempDataDir>();
+    std::filesystem::create_directories(m_home->DataHome() / "LumoraStu");
+    setenv("LUMORA_DEPLOY", (m_home->Root() / "deploy.ini").c_str(), 1);
+    testsupport::WriteFile(m_home->Root() / "deploy.ini", "[Deploy]\n");
+    const char* bin = std::getenv("LUMORA_BIN_DIR");
+    CPaintManagerUI::SetResourcePath(Utf8ToWide(std::string(bin ? bin : ".") + "/DlgRes/"));
+  }
+  void TearDown() override { m_home.reset(); }
+
+private:
+  std::unique_ptr<testsupport::TempDataDir> m_home;
+};
+const auto* const g_home = ::testing::AddGlobalTestEnvironment(new WindowHome);
+
+}  // namespace
+
+void ClassWindowTest::SetUp() {
+  m_logStart = Log().size();
+  FakeEngine::Get().room.calls.clear();
+  FakeEngine::Get().room.eventsDone.clear();
+  // One launch per process: the session keeps it across the tests.
+  if (CData::Instance().GetClassId().empty())
+    ASSERT_TRUE(CData::ParseWebParames("LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"));
+  m_window = std::make_unique<ClassStudentDlg>();
+  m_window->Commands().speakerVolume = [](int value) { return value == -1 ? 40 : value; };
+  m_window->Commands().openWebAddress = [](const std::string&) { return true; };
+  ASSERT_TRUE(m_window->Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800));
+  m_window->ShowWindow(true);
+  uitest::PumpPending();
+  ASSERT_NE(CData::Instance().GetRoom(), nullptr);
+  Join(Self());
+}
+
+void ClassWindowTest::TearDown() {
+  CloseNotices();
+  m_window->DestroyWindow();
+  m_window.reset();
+  CData::Instance().Logout();
+  uitest::PumpPending();
+}
+
+void ClassWindowTest::Event(WPARAM event, MsgPayload payload) {
+  m_window->Dispatch(WM_CLASS_COMMAND, event, reinterpret_cast<LPARAM>(&payload));
+}
+
+void ClassWindowTest::Join(const MemberRecord& member) {
+  MsgPayload payload;
+  MemberRecord record = member;
+  payload.p = &record;
+  Event(6, payload);
+}
+
+MemberRecord ClassWindowTest::Member(const std::string& key, const std::string& role, const std::string& userId,
+                                     const std::string& name, bool cam, bool mic) {
+  MemberRecord member;
+  member.key = key;
+  member.role = role;
+  member.userId = userId;
+  member.name = name;
+  member.cam = cam;
+  member.mic = mic;
+  return member;
+}
+
+std::string ClassWindowTest::Log() const { return testsupport::ReadFile(GetDataFolder() + "/LumoraStu.log"); }
+
+std::vector<std::string> ClassWindowTest::ChatLines() const {
+  std::string log = Log().substr(m_logStart);
+  std::vector<std::string> lines;
+  std::regex line(R"(ClassStudentDlg::AppendChatLine:\t\t([^\r\n]*))");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+    lines.push_back((*it)[1]);
+  return lines;
+}
+
+std::wstring ClassWindowTest::Notice() const {
+  auto* box = dynamic_cast<CMessageWnd*>(CWindowWnd::FromHandle(CWindowWnd::FindWindow(L"CMessageWnd")));
+  CControlUI* text = box ? box->FindControl(L"MainTxtLab") : nullptr;
+  return text ? text->GetText() : std::wstring();
+}
+
+int ClassWindowTest::CloseNotices() {
+  int count = 0;
+  for (HWND box = CWindowWnd::FindWindow(L"CMessageWnd"); box; box = CWindowWnd::FindWindow(L"CMessageWnd")) {
+    ++count;
+    CWindowWnd::FromHandle(box)->DestroyWindow();
+  }
+  uitest::PumpPending();
+  return count;
+}
