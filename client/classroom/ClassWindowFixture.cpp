@@ -39,8 +39,9 @@ void ClassWindowTest::SetUp() {
   FakeEngine::Get().room.calls.clear();
   FakeEngine::Get().room.eventsDone.clear();
   // One launch per process: the session keeps it across the tests.
-  if (CData::Instance().GetClassId().empty())
+  if (CData::Instance().GetClassId().empty()) {
     ASSERT_TRUE(CData::ParseWebParames("LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"));
+  }
   m_window = std::make_unique<ClassStudentDlg>();
   m_window->Commands().speakerVolume = [](int value) { return value == -1 ? 40 : value; };
   m_window->Commands().openWebAddress = [](const std::string&) { return true; };

@@ -158,7 +158,8 @@ TEST_F(ClassroomDialogsTest, DiagnosticsShowWhatTheRoomMeasured) {
   EXPECT_NE(connect->GetText().find(L"上行"), std::wstring::npos);
   EXPECT_NE(connect->GetText().find(L" ms"), std::wstring::npos);  // a measured round trip
   EXPECT_EQ(Control<CLabelUI>(debug, L"lblRoomid")->GetText(), L"1001");
-  EXPECT_EQ(Control<CLabelUI>(debug, L"lblUserID")->GetText(), L"5001");
+  // The room has listed the student: the own member's key, as the room names it.
+  EXPECT_EQ(Control<CLabelUI>(debug, L"lblUserID")->GetText(), L"s5001");
   EXPECT_TRUE(Recorded(R"({"code":7,)"));
   uitest::PumpPending();
   Snapshot(debug, "classroom-AdvancedDebugDlg.png");
