@@ -30,12 +30,16 @@ constexpr int kExitLaunchRejected = -2;
 constexpr int kExitNoToolkit = -3;
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
+// Opens the login window instead of a class (the desktop entry's "Sign in" action and
+// the autostart entry); never a valid launch string.
+constexpr char kLoginOption[] = "--login";
 
-// The classroom window first, else the class list window; only visible ones.
+// The classroom window first, else the class list window, else the login window; only
+// visible ones.
 void RaiseVisibleWindow(void*) {
   IAppHost* host = GetAppHost();
-  if (host && !host->RaiseWindow("ClassStudentDlg"))
-    host->RaiseWindow("ClassListDlg");
+  if (host && !host->RaiseWindow("ClassStudentDlg") && !host->RaiseWindow("ClassListDlg"))
+    host->RaiseWindow("LoginDlg");
 }
 
 int WinMain(int argc, char** argv) {
@@ -58,8 +62,9 @@ int WinMain(int argc, char** argv) {
   instance.Serve([&toolkit] { toolkit.RunOnGuiThread(RaiseVisibleWindow, nullptr); });
 
   std::string launch = MakeLaunchString(std::vector<std::string>(argv + 1, argv + argc));
+  bool loginOnly = launch == kLoginOption;
   CData::Instance();
-  if (!CData::ParseWebParames(launch.c_str())) {
+  if (!loginOnly && !CData::ParseWebParames(launch.c_str())) {
     SetAppHost(nullptr);
     return kExitLaunchRejected;
   }
@@ -73,6 +78,8 @@ int WinMain(int argc, char** argv) {
     return kExitNoToolkit;
   }
   window.CenterWindow();
+  if (loginOnly)
+    window.ShowLoginWindow();
 
   int exitCode = toolkit.RunMessageLoop();
   toolkit.Term();

@@ -15,12 +15,15 @@ class CClassEventHandler {
 public:
   using EventRow = std::function<void(const MsgPayload&)>;
   using UserRow = std::function<void(const UserPayload&)>;
+  using UserErrorRow = std::function<void(WPARAM command, const UserPayload&)>;
 
   explicit CClassEventHandler(ClassStudentDlg& window);
 
   // Registers (or replaces) what event `event` does; numbers past the table are refused.
   bool On(WPARAM event, EventRow row);
   bool OnUser(WPARAM command, UserRow row);
+  // What a result reporting an error does (after the "task" line), for every command.
+  void OnUserError(UserErrorRow row) { m_userError = std::move(row); }
 
   // Logs, handles, then hands the payload back to the room session (when there is one).
   void OnClassCommand(WPARAM event, MsgPayload* payload);
@@ -44,5 +47,6 @@ private:
   ClassStudentDlg& m_window;
   std::array<EventRow, kLastEvent + 1> m_events;
   std::array<UserRow, kLastUserCommand + 1> m_userRows;
+  UserErrorRow m_userError;
   HWND m_noticeBox = nullptr;  // the one box that engine notices share
 };

@@ -8,6 +8,7 @@
 #include "CClassEventHandler.h"
 #include "CClassWindowState.h"
 #include "CMainCommandHandler.h"
+#include "CScheduleCommands.h"
 #include "CWindowSnapshots.h"
 #include "WindowImplBase.h"
 
@@ -67,6 +68,9 @@ public:
   CWaitLoading& Loading() { return *m_loading; }
   CAttendanceReporter& Attendance() { return m_attendance; }
   CPelora* UserService() const { return m_pelora; }
+  // Started without a class: the login window instead.
+  void ShowLoginWindow() { m_schedule.ShowLogin(); }
+  CScheduleCommands& Schedule() { return m_schedule; }
 
 private:
   void OnWindowInit();
@@ -93,6 +97,7 @@ private:
   CMainCommandHandler m_commands;
   CClassEventHandler m_events;
   CAttendanceReporter m_attendance;
+  CScheduleCommands m_schedule;
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;
   CPelora* m_pelora = nullptr;

@@ -1,0 +1,129 @@
+// The account side end to end against lumora-sim: the login window driven through the
+// toolkit's input path logs in, the class list shows the month's classes, entering the
+// live one hands its launch string to the session and the classroom window joins the room.
+#include "AppPaths.h"
+#include "AulixApi.h"
+#include "CButtonUI.h"
+#include "CClassListDlg.h"
+#include "CData.h"
+#include "CEditUI.h"
+#include "CLabelUI.h"
+#include "CLogFile.h"
+#include "CLoginDlg.h"
+#include "CPaintManagerUI.h"
+#include "CSimProcess.h"
+#include "CUserData.h"
+#include "CalendarUI.h"
+#include "ClassListCtrl.h"
+#include "ClassStudentDlg.h"
+#include "TempDataDir.h"
+#include "UITestDriver.h"
+#include "WinApi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+void EngineLog(int level, const char* tag, const char* text) { TheLog().Write(level, tag, "%s", text); }
+
+class ScheduleFlowTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    s_home = new TempDataDir;
+    s_sim = new CSimProcess("demo.json", s_home->Root() / "actions.jsonl");
+    // Environment 0 of a private deployment: the simulator on its free ports.
+    std::string http = s_sim->HttpBase();
+    std::string room = "127.0.0.1:" + std::to_string(s_sim->RoomPort());
+    WriteFile(s_home->Root() / "deploy.ini",
+              "[Env0]\nRoom=" + s_sim->RoomAddresses() + "\nClassCtrl=" + http + "/set/set.xml\nChat=" + room +
+                  "/chatserver\nMusic=" + http + "\nChatPicture=" + http + "/chat/\nVoiceUpload=" + http +
+                  "/upload\nAccount=" + http + "\n");
+    setenv("LUMORA_DEPLOY", (s_home->Root() / "deploy.ini").c_str(), 1);
+    // The login path takes its environment from the settings.
+    WriteFile(s_home->DataHome() / "LumoraStu" / "config.ini", "[LumoraStu]\nLoginType=0\n");
+    CPaintManagerUI::SetResourcePath(Utf8Path(std::string(std::getenv("LUMORA_BIN_DIR")) + "/DlgRes/"));
+    InitLibrary(GetDataFolder().c_str(), EngineLog, CData::ParseWebParames);
+  }
+
+  static std::wstring Utf8Path(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+
+  std::string Actions() const { return ReadFile(s_home->Root() / "actions.jsonl"); }
+
+  static TempDataDir* s_home;
+  static CSimProcess* s_sim;
+};
+
+TempDataDir* ScheduleFlowTest::s_home = nullptr;
+CSimProcess* ScheduleFlowTest::s_sim = nullptr;
+
+void TypeInto(CEditUI* edit, const std::wstring& text) {
+  ASSERT_TRUE(uitest::Click(edit));
+  uitest::TypeText(*uitest::WindowOf(edit), text);
+}
+
+TEST_F(ScheduleFlowTest, LoginListsTheMonthAndEntersTheLiveClass) {
+  CPaintManagerUI::EnsureApplication();
+  ClassStudentDlg window;
+  ASSERT_TRUE(window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 600));
+  window.ShowLoginWindow();
+  CLoginDlg* login = window.Schedule().Login();
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return login->IsVisible(); }));
+  auto* account = dynamic_cast<CEditUI*>(login->FindControl(L"accountedit"));
+  auto* password = dynamic_cast<CEditUI*>(login->FindControl(L"pwdedit"));
+  auto* button = dynamic_cast<CButtonUI*>(login->FindControl(L"loginBtn"));
+  auto* tip = dynamic_cast<CLabelUI*>(login->FindControl(L"MsgTipLab"));
+  ASSERT_TRUE(account && password && button && tip);
+
+  // A wrong password: the reason in the tip, the button usable again.
+  TypeInto(account, L"student");
+  TypeInto(password, L"wrong");
+  ASSERT_TRUE(uitest::Click(button));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !tip->GetText().empty() && button->IsEnabled(); }));
+  EXPECT_EQ(tip->GetText(), L"用户名或密码错误");
+  uitest::SaveWindowPng(*login, (s_home->Root() / "login-failed.png").string());
+
+  password->SetText(L"");
+  TypeInto(password, L"lumora-demo");
+  ASSERT_TRUE(uitest::Click(button));
+  CClassListDlg* list = window.Schedule().ClassList();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return list->IsVisible() && list->List()->GetCount() > 0; }));
+  EXPECT_FALSE(login->IsVisible());
+  EXPECT_EQ(CUserData::Instance().GetUserName(), "小明");
+  // The settings keep the account and only the protected form of the password.
+  std::string config = ReadFile(s_home->DataHome() / "LumoraStu" / "config.ini");
+  EXPECT_NE(config.find("UserName=student"), std::string::npos);
+  EXPECT_EQ(config.find("lumora-demo"), std::string::npos);
+
+  // Today's list holds the class that is live now.
+  ClassListCtrl* items = list->List();
+  int live = -1;
+  for (int k = 0; k < items->GetCount(); ++k)
+    if (items->StateLabel(k)->GetText().find(L"直播中") != std::wstring::npos)
+      live = k;
+  ASSERT_GE(live, 0);
+  uitest::SaveWindowPng(*list, (s_home->Root() / "class-list.png").string());
+  const char* keep = std::getenv("LUMORA_SCHEDULE_PNG_DIR");
+  if (keep) {
+    uitest::SaveWindowPng(*list, std::string(keep) + "/class-list.png");
+    uitest::SaveWindowPng(*login, std::string(keep) + "/login.png");
+  }
+
+  ASSERT_TRUE(uitest::Click(items->EnterButton(live)));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Actions().find("\"type\":\"login\"") != std::string::npos; }))
+      << Actions();
+  EXPECT_NE(Actions().find("enterClass"), std::string::npos);
+  EXPECT_NE(CData::Instance().GetRoom(), nullptr);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return window.IsVisible() && !list->IsVisible(); }));
+  window.LeaveClass(false);
+}
+
+}  // namespace
