@@ -10,6 +10,7 @@
 #include "CLogFile.h"
 #include "CMenuWnd.h"
 #include "CPelora.h"
+#include "CResumeWatcher.h"
 #include "CSettingAppDlg.h"
 #include "CSettings.h"
 #include "CUserData.h"
@@ -97,6 +98,7 @@ void CClassListDlg::InitWindow() {
   m_btnToday->SetVisible(false);
   CSettings::SetString(SettingKey::DownloadURL, Utf8ToWide(CDeploySettings::Get().DownloadUrl()));
   SetIcon(L"logo.png");
+  m_resume = std::make_unique<CResumeWatcher>(GetHWND());
 
   int year, month, day;
   m_calendar->GetToday(year, month, day);

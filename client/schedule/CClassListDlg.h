@@ -15,6 +15,7 @@
 struct ClassRecord;
 class CAboutAppDlg;
 class CalendarUI;
+class CResumeWatcher;
 class CButtonUI;
 class CComboUI;
 class CExitAppDlg;
@@ -117,4 +118,5 @@ private:
   std::unique_ptr<CExitAppDlg> m_exitDlg;
   std::unique_ptr<CSettingAppDlg> m_settingDlg;
   std::unique_ptr<CAboutAppDlg> m_aboutDlg;
+  std::unique_ptr<CResumeWatcher> m_resume;
 };

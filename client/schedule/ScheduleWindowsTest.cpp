@@ -20,6 +20,7 @@
 #include "ClassListCtrl.h"
 #include "TempDataDir.h"
 #include "UITestDriver.h"
+#include "WinMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,12 @@ TEST_F(ClassListTest, ClosingWithoutTipAndWithoutExitMinimises) {
   ASSERT_TRUE(uitest::PumpUntil([&] { return m_window.FindControl(L"btnClose")->GetWidth() > 0; }));
   ASSERT_TRUE(uitest::Click(m_window.FindControl(L"btnClose")));
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_window.IsMinimized(); }));
+}
+
+TEST_F(ClassListTest, WakingUpStartsTheResumeCount) {
+  EXPECT_EQ(m_window.ResumeCounter(), 0);
+  m_window.Dispatch(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+  EXPECT_EQ(m_window.ResumeCounter(), 1);
 }
 
 // ---- login window --------------------------------------------------------------------
