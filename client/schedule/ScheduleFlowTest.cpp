@@ -6,17 +6,24 @@
 #include "CButtonUI.h"
 #include "CClassListDlg.h"
 #include "CData.h"
+#include "CDeploySettings.h"
 #include "CEditUI.h"
 #include "CLabelUI.h"
 #include "CLogFile.h"
 #include "CLoginDlg.h"
 #include "CPaintManagerUI.h"
+#include "CSettings.h"
 #include "CSimProcess.h"
+#include "ChildProcess.h"
+#include "PeloraApi.h"
+#include "PrivateProgramFolder.h"
 #include "CUserData.h"
 #include "CalendarUI.h"
 #include "ClassListCtrl.h"
 #include "ClassStudentDlg.h"
 #include "TempDataDir.h"
+#include "TextConv.h"
+#include "WaitUntil.h"
 #include "UITestDriver.h"
 #include "WinApi.h"
 
@@ -124,6 +131,38 @@ TEST_F(ScheduleFlowTest, LoginListsTheMonthAndEntersTheLiveClass) {
   EXPECT_NE(CData::Instance().GetRoom(), nullptr);
   EXPECT_TRUE(uitest::PumpUntil([&] { return window.IsVisible() && !list->IsVisible(); }));
   window.LeaveClass(false);
+}
+
+size_t Count(const std::string& text, const std::string& needle) {
+  size_t count = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++count;
+  return count;
+}
+
+// The program started with --login (the desktop action, the autostart entry) logs in by
+// itself when the settings say so, instead of refusing the missing launch string.
+TEST_F(ScheduleFlowTest, TheLoginOptionLogsInAutomatically) {
+  CPelora* service = CreateUserlib(GetDataFolder().c_str(), nullptr, 0, s_sim->HttpBase().c_str(), nullptr);
+  ASSERT_NE(service, nullptr);
+  std::wstring sealed = service->EncodeText(L"lumora-demo", Utf8ToWide(CDeploySettings::Get().PasswordKey()));
+  ReleaseUserlib(&service);
+  ASSERT_FALSE(sealed.empty());
+  CSettings::SetString(SettingKey::UserName, L"student");
+  CSettings::SetString(SettingKey::UserPawd, sealed);
+  CSettings::SetInt(SettingKey::AutoLogin, 1);
+  CSettings::SetInt(SettingKey::SavePawd, 1);
+  size_t before = Count(Actions(), "accountLogin");
+
+  PrivateProgramFolder program;
+  ProcessSpec spec;
+  spec.program = program.Program().string();
+  spec.args = {"--login"};
+  spec.env = {{"QT_QPA_PLATFORM", "offscreen"}};
+  ChildProcess lumora(spec);
+  EXPECT_TRUE(WaitUntil([&] { return Count(Actions(), "accountLogin") > before; })) << lumora.Stderr();
+  EXPECT_FALSE(lumora.WaitExit(std::chrono::milliseconds(0)).has_value());
+  CSettings::SetInt(SettingKey::AutoLogin, 0);
 }
 
 }  // namespace
