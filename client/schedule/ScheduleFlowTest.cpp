@@ -26,6 +26,7 @@
 #include "WaitUntil.h"
 #include "UITestDriver.h"
 #include "WinApi.h"
+#include "WinMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,15 @@ TEST_F(ScheduleFlowTest, LoginListsTheMonthAndEntersTheLiveClass) {
   EXPECT_NE(Actions().find("enterClass"), std::string::npos);
   EXPECT_NE(CData::Instance().GetRoom(), nullptr);
   EXPECT_TRUE(uitest::PumpUntil([&] { return window.IsVisible() && !list->IsVisible(); }));
-  window.LeaveClass(false);
+
+  // The tray's account switch leaves the class and returns to the login window.
+  PostMessage(window.GetHWND(), WM_MENU_COMMAND, 102, 0);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return login->IsVisible(); }));
+  EXPECT_EQ(CData::Instance().GetRoom(), nullptr);
+  EXPECT_FALSE(window.IsVisible());
+  EXPECT_FALSE(CUserData::Instance().HasMonth(list->Calendar()->GetMonthKey(0)));
+  EXPECT_EQ(account->GetText(), L"student");
+  EXPECT_EQ(password->GetText(), L"lumora-demo");
 }
 
 size_t Count(const std::string& text, const std::string& needle) {
