@@ -61,6 +61,13 @@ protected:
     InitLibrary(GetDataFolder().c_str(), EngineLog, CData::ParseWebParames);
   }
 
+  static void TearDownTestSuite() {
+    delete s_sim;
+    s_sim = nullptr;
+    delete s_home;
+    s_home = nullptr;
+  }
+
   static std::wstring Utf8Path(const std::string& path) { return std::wstring(path.begin(), path.end()); }
 
   std::string Actions() const { return ReadFile(s_home->Root() / "actions.jsonl"); }
