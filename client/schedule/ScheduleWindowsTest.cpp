@@ -264,6 +264,8 @@ TEST_F(ClassListTest, ADayWithoutClassesShowsTheEmptyHint) {
   Deliver({});
   EXPECT_TRUE(m_window.FindControl(L"NoClassLay")->IsVisible());
   EXPECT_FALSE(m_window.List()->IsVisible());
+  m_window.ShowWindow(true);
+  Keep(m_window, "class-list-empty.png");
 }
 
 TEST_F(ClassListTest, TwoHundredClassesOnOneDayScroll) {

@@ -6,6 +6,7 @@
 #include "detail/CResumeReceiver.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 
 #include <atomic>
@@ -56,6 +57,8 @@ CResumeWatcher::CResumeWatcher(HWND window, const std::string& busAddress) : m_i
   if (!m_impl->watching)
     UILog(2, "CResumeWatcher::CResumeWatcher", "logind's sleep signal cannot be watched: %s",
           m_impl->connection.lastError().message().toUtf8().constData());
+  else if (!m_impl->connection.interface()->isServiceRegistered(kService))
+    UILog(2, "CResumeWatcher::CResumeWatcher", "logind is not running: the end of a sleep is not noticed until it is");
 }
 
 CResumeWatcher::~CResumeWatcher() {

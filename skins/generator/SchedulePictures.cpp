@@ -159,8 +159,17 @@ std::vector<PictureRecipe> Login() {
   return all;
 }
 
+// A date box: the input background with a chevron at its right end.
+PictureRecipe DateBox(const std::string& name, int width) {
+  return {name, QSize(width, 30), [](QPainter& p, const QSize& s) {
+            draw::RoundRect(p, Whole(s).adjusted(0.5, 0.5, -0.5, -0.5), 4, kBackground, kBorder);
+            glyph::ChevronDown(p, QRectF(s.width() - 22, 7, 16, 16), kTextSecondary);
+          }};
+}
+
 std::vector<PictureRecipe> Marks() {
-  return {{"chk_off.png", QSize(16, 16), [](QPainter& p, const QSize& s) { CheckMark(p, s, false); }},
+  return {DateBox("cmb_year.png", 96), DateBox("cmb_month.png", 80),
+          {"chk_off.png", QSize(16, 16), [](QPainter& p, const QSize& s) { CheckMark(p, s, false); }},
           {"chk_on.png", QSize(16, 16), [](QPainter& p, const QSize& s) { CheckMark(p, s, true); }},
           {"radio_off.png", QSize(16, 16), [](QPainter& p, const QSize& s) { RadioMark(p, s, false); }},
           {"radio_on.png", QSize(16, 16), [](QPainter& p, const QSize& s) { RadioMark(p, s, true); }}};
