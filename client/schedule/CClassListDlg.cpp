@@ -99,6 +99,9 @@ void CClassListDlg::InitWindow() {
   CSettings::SetString(SettingKey::DownloadURL, Utf8ToWide(CDeploySettings::Get().DownloadUrl()));
   SetIcon(L"logo.png");
   m_resume = std::make_unique<CResumeWatcher>(GetHWND());
+  // Started here rather than at the first layout: a window that stays hidden (the class
+  // runs) still counts the seconds after a sleep.
+  GetPaintManagerUI().SetTimer(m_btnRefresh, kSecondTimer, kSecondTimerMs);
 
   int year, month, day;
   m_calendar->GetToday(year, month, day);
@@ -126,9 +129,7 @@ void CClassListDlg::FillDateBoxes() {
 }
 
 void CClassListDlg::Notify(TNotifyUI& msg) {
-  if (msg.sType == L"windowinit") {
-    GetPaintManagerUI().SetTimer(m_btnRefresh, kSecondTimer, kSecondTimerMs);
-  } else if (msg.sType == L"timer") {
+  if (msg.sType == L"timer") {
     if (msg.pSender == m_btnRefresh && msg.wParam == kSecondTimer)
       OnSecond();
   } else if (msg.sType == L"itemselect") {

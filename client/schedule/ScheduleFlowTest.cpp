@@ -55,6 +55,9 @@ protected:
                   "/chatserver\nMusic=" + http + "\nChatPicture=" + http + "/chat/\nVoiceUpload=" + http +
                   "/upload\nAccount=" + http + "\n");
     setenv("LUMORA_DEPLOY", (s_home->Root() / "deploy.ini").c_str(), 1);
+    // The update check asks the simulator and finds the installation current.
+    WriteFile(s_home->DataHome() / "Lumora" / "config.ini", "[Lumora]\nUpdateSvr=" + http + "\n");
+    WriteFile(s_home->DataHome() / "Lumora" / "ver", R"({"version": "1.0.0", "files": []})");
     // The login path takes its environment from the settings.
     WriteFile(s_home->DataHome() / "LumoraStu" / "config.ini", "[LumoraStu]\nLoginType=0\n");
     CPaintManagerUI::SetResourcePath(Utf8Path(std::string(std::getenv("LUMORA_BIN_DIR")) + "/DlgRes/"));
@@ -147,6 +150,21 @@ TEST_F(ScheduleFlowTest, LoginListsTheMonthAndEntersTheLiveClass) {
   EXPECT_FALSE(CUserData::Instance().HasMonth(list->Calendar()->GetMonthKey(0)));
   EXPECT_EQ(account->GetText(), L"student");
   EXPECT_EQ(password->GetText(), L"lumora-demo");
+}
+
+// About ten seconds after the computer woke up the class list window checks for updates.
+TEST_F(ScheduleFlowTest, WakingUpChecksForUpdatesTenSecondsLater) {
+  CPaintManagerUI::EnsureApplication();
+  CClassListDlg list;
+  ASSERT_TRUE(list.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1380, 720));
+  PostMessage(list.GetHWND(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+  std::string log = GetDataFolder() + "/LumoraStu.log";
+  ASSERT_TRUE(uitest::PumpUntil([&] { return list.ResumeCounter() > 0; }));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ReadFile(log).find("update msg: 3") != std::string::npos; }, 30000));
+  std::string text = ReadFile(log);
+  EXPECT_NE(text.find("System is activated from sleep"), std::string::npos);
+  EXPECT_NE(text.find("update msg: 1, 1.0.0"), std::string::npos);
+  EXPECT_EQ(list.ResumeCounter(), 0);
 }
 
 size_t Count(const std::string& text, const std::string& needle) {
