@@ -77,8 +77,6 @@ private:
   void RefreshHeader();
   void UpdateTodayButton();
   void RequestMonthsOrShow();
-  void ShowSelectedDay();
-  bool AddDayItems(const std::vector<ClassRecord>& classes, int year, int month, int day);
   std::wstring PictureFor(const ClassRecord& record);
   void OnEnterClicked(CControlUI* button);
   void EnterClass(CControlUI* button);

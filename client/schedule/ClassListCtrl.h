@@ -44,7 +44,6 @@ public:
   void SetEntering(CControlUI* enterButton);
   void ClearEntering();
 
-  const std::vector<ClassRecord>& Records() const { return m_records; }
   CButtonUI* EnterButton(int item) const;
   CLabelUI* StateLabel(int item) const;
   CControlUI* Picture(int item) const;

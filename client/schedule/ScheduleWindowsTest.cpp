@@ -20,6 +20,8 @@
 #include "ClassListCtrl.h"
 #include "TempDataDir.h"
 #include "UITestDriver.h"
+#include "MsgPayload.h"
+#include "WinApi.h"
 #include "WinMessages.h"
 
 #include <gtest/gtest.h>
@@ -236,9 +238,11 @@ TEST_F(ClassListTest, AfterLoginTheThreeMonthsAroundTodayAreRequested) {
 TEST_F(ClassListTest, TheSelectedDayListsItsClassesAndMarksTheCalendar) {
   std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
   int otherDay = m_day == 1 ? 2 : 1;
+  ClassRecord later = Class("later", Today(23, 59), Today(23, 59) + 60);
+  later.pictureUrl = "http://127.0.0.1:1/later.png";
   Deliver({Class("live", now - 60, now + 3600),
            Class("other-day", LocalTime(m_year, m_month, otherDay, 10, 0), LocalTime(m_year, m_month, otherDay, 11, 0)),
-           Class("later", Today(23, 59), Today(23, 59) + 60)});
+           later});
   ClassListCtrl* list = m_window.List();
   ASSERT_EQ(list->GetCount(), 2);
   EXPECT_TRUE(list->IsVisible());
@@ -258,6 +262,16 @@ TEST_F(ClassListTest, TheSelectedDayListsItsClassesAndMarksTheCalendar) {
   EXPECT_FALSE(list->EnterButton(0)->IsEnabled());
   m_window.EnterFailed();
   EXPECT_TRUE(list->EnterButton(0)->IsEnabled());
+
+  // Class pictures: the default until the download arrives, then the downloaded file on
+  // every item of that address.
+  EXPECT_EQ(list->Picture(1)->GetBkImage(), L"classDefalut.png");
+  auto* done = new MsgPayload;
+  done->s0 = "/tmp/class-picture.png";
+  done->s1 = "http://127.0.0.1:1/later.png";
+  PostMessage(m_window.GetHWND(), WM_PICTURE_DOWNLOADED, CClassListDlg::kClassPicture, reinterpret_cast<LPARAM>(done));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return list->Picture(1)->GetBkImage() == L"/tmp/class-picture.png"; }));
+  EXPECT_EQ(list->Picture(0)->GetBkImage(), L"classDefalut.png");
 }
 
 TEST_F(ClassListTest, ADayWithoutClassesShowsTheEmptyHint) {
