@@ -81,20 +81,19 @@ void CScheduleCommands::ForwardMenuCommand(WPARAM command) {
                    static_cast<unsigned long>(command));
 }
 
-bool CScheduleCommands::RaiseOnTrayClick() {
+void CScheduleCommands::RaiseOnTrayClick() {
   CWindowWnd* windows[] = {m_login.get(), m_classList.get(), &m_window};
-  bool restored = false;
+  auto live = [](CWindowWnd* window) { return window && IsWindow(window->GetHWND()); };
   for (CWindowWnd* window : windows)
-    if (!restored && window && IsWindow(window->GetHWND()) && window->IsMinimized()) {
+    if (live(window) && window->IsMinimized()) {
       window->Dispatch(WM_SYSCOMMAND, SC_RESTORE, 0);
-      restored = true;
+      break;
     }
   for (CWindowWnd* window : windows)
-    if (window && IsWindow(window->GetHWND()) && window->IsVisible()) {
+    if (live(window) && window->IsVisible()) {
       window->BringToFront();
-      return true;
+      return;
     }
-  return restored;
 }
 
 void CScheduleCommands::OnLoginResult(const UserPayload& payload) {

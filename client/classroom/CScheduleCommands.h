@@ -29,9 +29,8 @@ public:
   // Menu commands of the class list window that reached the classroom window.
   void ForwardMenuCommand(WPARAM command);
   // Tray left click: restores the first minimised of login, class list and classroom
-  // window, then raises the first visible one. False when neither schedule window is
-  // visible or minimised, so the classroom window handles the click itself.
-  bool RaiseOnTrayClick();
+  // window, then raises the first visible one.
+  void RaiseOnTrayClick();
 
   CLoginDlg* Login() const { return m_login.get(); }
   CClassListDlg* ClassList() const { return m_classList.get(); }

@@ -349,12 +349,7 @@ LRESULT ClassStudentDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
 
 void ClassStudentDlg::OnTrayNotify(LPARAM mouseMessage) {
   if (mouseMessage == WM_LBUTTONDOWN) {
-    if (m_schedule.RaiseOnTrayClick())
-      return;
-    if (IsMinimized())
-      Dispatch(WM_SYSCOMMAND, SC_RESTORE, 0);
-    if (IsVisible())
-      BringToFront();
+    m_schedule.RaiseOnTrayClick();
   } else if (mouseMessage == WM_RBUTTONDOWN) {
     CMenuWnd::Show(GetHWND(), L"TrayMenu.xml", GetCursorPos(), CMenuWnd::Anchor::BottomRight);
   }

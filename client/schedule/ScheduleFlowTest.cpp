@@ -150,6 +150,13 @@ TEST_F(ScheduleFlowTest, LoginListsTheMonthAndEntersTheLiveClass) {
   EXPECT_FALSE(CUserData::Instance().HasMonth(list->Calendar()->GetMonthKey(0)));
   EXPECT_EQ(account->GetText(), L"student");
   EXPECT_EQ(password->GetText(), L"lumora-demo");
+
+  // The tray's left click restores the minimised login window, not the classroom window.
+  login->Dispatch(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return login->IsMinimized(); }));
+  PostMessage(window.GetHWND(), WM_TRAY_NOTIFY, 0, WM_LBUTTONDOWN);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !login->IsMinimized(); }));
+  EXPECT_FALSE(window.IsVisible());
 }
 
 // About ten seconds after the computer woke up the class list window checks for updates.
