@@ -1,5 +1,6 @@
 #include "CAccountService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -155,8 +156,14 @@ json CAccountService::MonthClasses(int monthKey) const {
   plan(11, 14, "-pm");
   std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
   if (MonthKeyOf(now) == monthKey) {
+    // The live class began ten minutes ago, but never before today's midnight: it belongs
+    // to today's list.
+    std::time_t t = static_cast<std::time_t>(now);
+    std::tm today{};
+    localtime_r(&t, &today);
+    std::int64_t midnight = LocalTime(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, 0, 0);
     classes.push_back({{"url", m_httpBase + "/class/live"}, {"course", "课堂演示"}, {"lesson", "直播课"},
-                       {"start", now - 600}, {"end", now + 3000}, {"teacher", "王老师"}, {"signUps", 36},
+                       {"start", std::max(now - 600, midnight)}, {"end", now + 3000}, {"teacher", "王老师"}, {"signUps", 36},
                        {"picture", m_httpBase + "/pictures/class/live.png"}, {"source", 1}});
     classes.push_back({{"url", m_httpBase + "/class/later"}, {"course", "英语阅读"}, {"lesson", "绘本精读"},
                        {"start", now + 7200}, {"end", now + 10800}, {"teacher", "李老师"}, {"signUps", 18},

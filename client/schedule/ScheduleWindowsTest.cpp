@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -240,7 +241,7 @@ TEST_F(ClassListTest, TheSelectedDayListsItsClassesAndMarksTheCalendar) {
   int otherDay = m_day == 1 ? 2 : 1;
   ClassRecord later = Class("later", Today(23, 59), Today(23, 59) + 60);
   later.pictureUrl = "http://127.0.0.1:1/later.png";
-  Deliver({Class("live", now - 60, now + 3600),
+  Deliver({Class("live", std::max(now - 60, Today(0, 0)), now + 3600),
            Class("other-day", LocalTime(m_year, m_month, otherDay, 10, 0), LocalTime(m_year, m_month, otherDay, 11, 0)),
            later});
   ClassListCtrl* list = m_window.List();
