@@ -107,7 +107,7 @@ void CScheduleCommands::OnLoginResult(const UserPayload& payload) {
 
 void CScheduleCommands::OnClassEntered(const UserPayload& payload) {
   if (m_classList)
-    m_classList->EnterFailed();
+    m_classList->EnterAnswered();
   if (!CData::ParseWebParames(payload.s0.c_str())) {
     TheLog().Write(2, kTag, "ParseWebParames failed: %s", payload.s0.c_str());
     ShowError(L"无法进入课堂，请稍后再试");
@@ -127,7 +127,7 @@ void CScheduleCommands::OnError(WPARAM command, const UserPayload& payload) {
     return;
   }
   if ((command == USER_ENTER_CLASS || command == USER_ENTER_CLASS_MAIN) && m_classList)
-    m_classList->EnterFailed();
+    m_classList->EnterAnswered();
   ShowError(text);
 }
 

@@ -330,7 +330,7 @@ void CClassListDlg::EnterClass(CControlUI* button) {
     service->EnterClass(record);
 }
 
-void CClassListDlg::EnterFailed() { m_list->ClearEntering(); }
+void CClassListDlg::EnterAnswered() { m_list->ClearEntering(); }
 
 void CClassListDlg::Reset() {
   CUserData::Instance().ClearMonths();

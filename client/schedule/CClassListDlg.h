@@ -61,8 +61,8 @@ public:
   void ShowClasses();
   // Logout: the calendar back on today, the list empty, the window hidden.
   void Reset();
-  // A class could not be entered: its button works again.
-  void EnterFailed();
+  // The service answered an entry (either way): the enter buttons work again.
+  void EnterAnswered();
 
   CalendarUI* Calendar() const { return m_calendar; }
   ClassListCtrl* List() const { return m_list; }

@@ -120,6 +120,7 @@ TEST_F(ScheduleFlowTest, LoginListsTheMonthAndEntersTheLiveClass) {
   std::string config = ReadFile(s_home->DataHome() / "LumoraStu" / "config.ini");
   EXPECT_NE(config.find("UserName=student"), std::string::npos);
   EXPECT_EQ(config.find("lumora-demo"), std::string::npos);
+  EXPECT_EQ(ReadFile(GetDataFolder() + "/LumoraStu.log").find("lumora-demo"), std::string::npos);
 
   // Today's list holds the class that is live now.
   ClassListCtrl* items = list->List();

@@ -261,7 +261,7 @@ TEST_F(ClassListTest, TheSelectedDayListsItsClassesAndMarksTheCalendar) {
   ASSERT_TRUE(uitest::Click(list->EnterButton(0)));
   EXPECT_EQ(m_service.entered, std::vector<std::string>{"live"});
   EXPECT_FALSE(list->EnterButton(0)->IsEnabled());
-  m_window.EnterFailed();
+  m_window.EnterAnswered();
   EXPECT_TRUE(list->EnterButton(0)->IsEnabled());
 
   // Class pictures: the default until the download arrives, then the downloaded file on
