@@ -33,6 +33,9 @@ constexpr int kExitLaunchRejected = -2;
 constexpr int kExitNoToolkit = -3;
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
+// Opens the login window instead of a class (the desktop entry's "Sign in" action and
+// the autostart entry); never a valid launch string.
+constexpr char kLoginOption[] = "--login";
 
 // A logout of the desktop, a shutdown or Ctrl+C: leave as the window's close does.
 void LeaveOnSignal(int number) {
@@ -44,11 +47,12 @@ void LeaveOnSignal(int number) {
     host->PostQuit(0);
 }
 
-// The classroom window first, else the class list window; only visible ones.
+// The classroom window first, else the class list window, else the login window; only
+// visible ones.
 void RaiseVisibleWindow(void*) {
   IAppHost* host = GetAppHost();
-  if (host && !host->RaiseWindow("ClassStudentDlg"))
-    host->RaiseWindow("ClassListDlg");
+  if (host && !host->RaiseWindow("ClassStudentDlg") && !host->RaiseWindow("ClassListDlg"))
+    host->RaiseWindow("LoginDlg");
 }
 
 int WinMain(int argc, char** argv) {
@@ -73,8 +77,9 @@ int WinMain(int argc, char** argv) {
   instance.Serve([&toolkit] { toolkit.RunOnGuiThread(RaiseVisibleWindow, nullptr); });
 
   std::string launch = MakeLaunchString(std::vector<std::string>(argv + 1, argv + argc));
+  bool loginOnly = launch == kLoginOption;
   CData::Instance();
-  if (!CData::ParseWebParames(launch.c_str())) {
+  if (!loginOnly && !CData::ParseWebParames(launch.c_str())) {
     SetAppHost(nullptr);
     return kExitLaunchRejected;
   }
@@ -88,6 +93,8 @@ int WinMain(int argc, char** argv) {
     return kExitNoToolkit;
   }
   window.CenterWindow();
+  if (loginOnly)
+    window.ShowLoginWindow();
 
   int exitCode = toolkit.RunMessageLoop();
   toolkit.Term();

@@ -1,5 +1,6 @@
 #include "CAccountService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -118,29 +119,56 @@ const json* CAccountService::Authorised(const httplib::Request& request, httplib
   return &m_accounts[it->second];
 }
 
+bool CAccountService::IsQuietMonth(int monthKey) const {
+  int current = MonthKeyOf(static_cast<std::int64_t>(std::time(nullptr)));
+  int distance = (monthKey / 100 - current / 100) * 12 + monthKey % 100 - current % 100;
+  for (const auto& item : m_schedule)
+    if (item.is_object() && item.contains("quietMonth") && item["quietMonth"] == distance)
+      return true;
+  return false;
+}
+
 json CAccountService::MonthClasses(int monthKey) const {
   int year = monthKey / 100, month = monthKey % 100;
   json classes = json::array();
   for (const auto& item : m_schedule) {
+    if (!item.is_object() || !item.contains("url"))
+      continue;
     std::int64_t start = item.value("start", std::int64_t{0});
     if (MonthKeyOf(start) == monthKey)
       classes.push_back(item);
   }
-  // A weekly plan, and a class that is live right now in the current month, so the demo
-  // always has something to enter.
-  for (int day : {4, 11, 18, 25}) {
-    std::int64_t start = LocalTime(year, month, day, 19, 0);
-    classes.push_back({{"url", m_httpBase + "/class/" + std::to_string(monthKey) + "-" + std::to_string(day)},
+  if (IsQuietMonth(monthKey))
+    return classes;
+  // A weekly plan (day 11 with a morning, an afternoon and an evening class), a class that
+  // is live right now and one later today, so the demo always has something to enter.
+  auto plan = [&](int day, int hour, const std::string& suffix) {
+    std::int64_t start = LocalTime(year, month, day, hour, 0);
+    classes.push_back({{"url", m_httpBase + "/class/" + std::to_string(monthKey) + "-" + std::to_string(day) + suffix},
                        {"course", "数学思维训练"}, {"lesson", "第" + std::to_string(day) + "讲"},
                        {"start", start}, {"end", start + 5400}, {"teacher", "王老师"},
                        {"signUps", 20 + day}, {"picture", m_httpBase + "/pictures/class/" + std::to_string(day) + ".png"},
                        {"source", day % 2}});
-  }
+  };
+  for (int day : {4, 11, 18, 25})
+    plan(day, 19, "");
+  plan(11, 9, "-am");
+  plan(11, 14, "-pm");
   std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-  if (MonthKeyOf(now) == monthKey)
+  if (MonthKeyOf(now) == monthKey) {
+    // The live class began ten minutes ago, but never before today's midnight: it belongs
+    // to today's list.
+    std::time_t t = static_cast<std::time_t>(now);
+    std::tm today{};
+    localtime_r(&t, &today);
+    std::int64_t midnight = LocalTime(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, 0, 0);
     classes.push_back({{"url", m_httpBase + "/class/live"}, {"course", "课堂演示"}, {"lesson", "直播课"},
-                       {"start", now - 600}, {"end", now + 3000}, {"teacher", "王老师"}, {"signUps", 36},
+                       {"start", std::max(now - 600, midnight)}, {"end", now + 3000}, {"teacher", "王老师"}, {"signUps", 36},
                        {"picture", m_httpBase + "/pictures/class/live.png"}, {"source", 1}});
+    classes.push_back({{"url", m_httpBase + "/class/later"}, {"course", "英语阅读"}, {"lesson", "绘本精读"},
+                       {"start", now + 7200}, {"end", now + 10800}, {"teacher", "李老师"}, {"signUps", 18},
+                       {"picture", ""}, {"source", 0}});
+  }
   for (auto& item : classes)
     item["timeText"] = TimeText(item.value("start", std::int64_t{0}), item.value("end", std::int64_t{0}));
   return classes;

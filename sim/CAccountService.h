@@ -31,6 +31,9 @@ private:
   // The account a request's bearer token belongs to; answers 401 itself when none.
   const json* Authorised(const httplib::Request& request, httplib::Response& response);
   std::string LaunchString(const json& account) const;
+  // A schedule entry {"quietMonth": n} leaves the month n months from now without the
+  // generated plan.
+  bool IsQuietMonth(int monthKey) const;
 
   const json m_accounts;
   const json m_schedule;

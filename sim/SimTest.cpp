@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -132,4 +133,33 @@ TEST_F(SimTest, RoomIgnoresGarbageAndEndsCleanlyOnSigterm) {
   m_sim->Process().Signal(SIGTERM);
   EXPECT_EQ(m_sim->Process().WaitExit(std::chrono::seconds(10)), 0);
   EXPECT_TRUE(m_sim->Process().WaitForOutput("lumora-sim stopped", std::chrono::seconds(1)));
+}
+
+TEST(SimScheduleTest, TheDemoPlanHasAFullDayALiveClassAndAQuietMonth) {
+  testsupport::TempDataDir data;
+  CSimProcess sim("demo.json", data.Root() / "actions.jsonl");
+  httplib::Client client("127.0.0.1", sim.HttpPort());
+  auto login = client.Post("/account/login", R"({"user":"student","password":"lumora-demo"})", "application/json");
+  ASSERT_EQ(login->status, 200);
+  httplib::Headers bearer = {{"Authorization", "Bearer " + nlohmann::json::parse(login->body)["token"].get<std::string>()}};
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  int month = (local.tm_year + 1900) * 12 + local.tm_mon;
+  auto classesOf = [&](int index) {
+    std::string key = std::to_string(index / 12 * 100 + index % 12 + 1);
+    auto answer = client.Get(("/account/classes?month=" + key).c_str(), bearer);
+    return nlohmann::json::parse(answer->body)["classes"];
+  };
+  nlohmann::json current = classesOf(month);
+  int live = 0, onEleventh = 0;
+  for (const auto& item : current) {
+    std::int64_t start = item["start"], end = item["end"];
+    live += start <= now && now < end;
+    onEleventh += item["url"].get<std::string>().find("-11") != std::string::npos;
+  }
+  EXPECT_GE(live, 1);
+  EXPECT_EQ(onEleventh, 3);
+  EXPECT_FALSE(classesOf(month + 1).empty());
+  EXPECT_TRUE(classesOf(month + 2).empty());
 }

@@ -73,6 +73,8 @@ void CClassEventHandler::OnUserCommand(WPARAM command, UserPayload* payload) {
   } else if (payload && payload->error) {
     TheLog().Write(2, "ClassStudentDlg::MessageHandler", "task %d, %s", static_cast<int>(command),
                    payload->s0.c_str());
+    if (m_userError)
+      m_userError(command, *payload);
   } else if (payload && m_userRows[command]) {
     m_userRows[command](*payload);
   }

@@ -15,6 +15,7 @@ class CClassEventHandler {
 public:
   using EventRow = std::function<void(const MsgPayload&)>;
   using UserRow = std::function<void(const UserPayload&)>;
+  using UserErrorRow = std::function<void(WPARAM command, const UserPayload&)>;
 
   explicit CClassEventHandler(ClassStudentDlg& window);
 
@@ -24,6 +25,8 @@ public:
   // (or replaces) what its kind `kind` (i0) does; kinds past the table are refused.
   bool OnCommand(int kind, EventRow row);
   bool OnUser(WPARAM command, UserRow row);
+  // What a result reporting an error does (after the "task" line), for every command.
+  void OnUserError(UserErrorRow row) { m_userError = std::move(row); }
 
   // Logs, handles, then hands the payload back to the room session (when there is one).
   void OnClassCommand(WPARAM event, MsgPayload* payload);
@@ -50,5 +53,6 @@ private:
   std::array<EventRow, kLastEvent + 1> m_events;
   std::array<UserRow, kLastUserCommand + 1> m_userRows;
   std::array<EventRow, kLastCommandKind + 1> m_commandKinds;
+  UserErrorRow m_userError;
   HWND m_noticeBox = nullptr;  // the one box that engine notices share
 };

@@ -14,6 +14,7 @@
 #include "CTextUI.h"
 #include "CTrayIcon.h"
 #include "CUserListCtrl.h"
+#include "CUserData.h"
 #include "CWaitLoading.h"
 #include "DownFile.h"
 #include "LaunchUpdater.h"
@@ -51,7 +52,7 @@ void LogUserService(int level, const char* tag, const char* text) { TheLog().Wri
 
 ClassStudentDlg::ClassStudentDlg()
     : m_dialogs(*this), m_commands(*this), m_events(*this), m_documents(*this), m_classCommands(*this),
-      m_roomEvents(*this), m_voice(*this), m_attendance(Now()) {
+      m_roomEvents(*this), m_voice(*this), m_attendance(Now()), m_schedule(*this) {
   m_dialogs.RegisterRows(m_events);
   m_roomEvents.Register(m_events);
 }
@@ -60,6 +61,7 @@ ClassStudentDlg::~ClassStudentDlg() {
   if (CData::Instance().GetWindow() == GetHWND())
     CData::Instance().SetWindow(nullptr);
   // Results still on their way are dropped: the window no longer handles them.
+  CUserData::Instance().SetService(nullptr);
   ReleaseUserlib(&m_pelora);
 }
 
@@ -94,9 +96,11 @@ void ClassStudentDlg::InitWindow() {
 
   CData& data = CData::Instance();
   data.SetWindow(GetHWND());
-  if (!data.GetClassId().empty())
+  bool classGiven = !data.GetClassId().empty();
+  if (classGiven)
     data.LoginClass();
   CreateUserService();
+  m_schedule.Start(m_events);
 
   c.chatTab->OnSize += [this](CControlUI&) {
     PlaceTopMsgButton();
@@ -112,7 +116,9 @@ void ClassStudentDlg::InitWindow() {
   CreateTray();
   DownloadClassControlFile();
   m_snapshots.StartFromEnvironment(*this);
-  m_state.loginStartTick = GetTickCount();
+  // Without a class the login window comes first; entering a class starts the clock.
+  if (classGiven)
+    m_state.loginStartTick = GetTickCount();
 }
 
 void ClassStudentDlg::CreateUserService() {
@@ -120,6 +126,7 @@ void ClassStudentDlg::CreateUserService() {
   int environment = GetServerEnvironment();
   m_pelora = CreateUserlib(GetDataFolder().c_str(), GetHWND(), environment,
                            CDeploySettings::Get().AccountBase(environment).c_str(), LogUserService);
+  CUserData::Instance().SetService(m_pelora);
   m_attendance.SetService(m_pelora, [&data] {
     return CAttendanceReporter::Ids{ToInt64(data.GetUserId()), ToInt64(data.GetClassId()), data.GetSeparator()};
   });
@@ -370,11 +377,7 @@ LRESULT ClassStudentDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
 
 void ClassStudentDlg::OnTrayNotify(LPARAM mouseMessage) {
   if (mouseMessage == WM_LBUTTONDOWN) {
-    // The login and class list windows come first once this client has them.
-    if (IsMinimized())
-      Dispatch(WM_SYSCOMMAND, SC_RESTORE, 0);
-    if (IsVisible())
-      BringToFront();
+    m_schedule.RaiseOnTrayClick();
   } else if (mouseMessage == WM_RBUTTONDOWN) {
     CMenuWnd::Show(GetHWND(), L"TrayMenu.xml", GetCursorPos(), CMenuWnd::Anchor::BottomRight);
   }
@@ -389,16 +392,17 @@ void ClassStudentDlg::OnMenuCommand(WPARAM command) {
       EndProgram();
       break;
     default:
-      TheLog().Write(2, "ClassStudentDlg::HandleMessage", "menu command %lu has no window to handle it",
-                     static_cast<unsigned long>(command));
+      m_schedule.ForwardMenuCommand(command);
       break;
   }
 }
 
 void ClassStudentDlg::SwitchAccount() {
   LeaveClass(false);
-  Dispatch(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  TheLog().Write(2, "ClassStudentDlg::SwitchAccount", "login window missing: the class was left, nothing to show");
+  // Another account may enter another class.
+  CData::Instance().ForgetLaunch();
+  ShowWindow(false);
+  m_schedule.SwitchAccount();
 }
 
 void ClassStudentDlg::EndProgram(bool closeWindow) {

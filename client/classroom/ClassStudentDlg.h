@@ -13,6 +13,7 @@
 #include "CMainCommandHandler.h"
 #include "CRoomEvents.h"
 #include "CVoiceMessage.h"
+#include "CScheduleCommands.h"
 #include "CWindowSnapshots.h"
 #include "WindowImplBase.h"
 
@@ -79,6 +80,9 @@ public:
   CVoiceMessage& Voice() { return m_voice; }
   CRoomEvents& RoomEvents() { return m_roomEvents; }
   CPelora* UserService() const { return m_pelora; }
+  // Started without a class: the login window instead.
+  void ShowLoginWindow() { m_schedule.ShowLogin(); }
+  CScheduleCommands& Schedule() { return m_schedule; }
 
 private:
   void OnWindowInit();
@@ -110,6 +114,7 @@ private:
   CRoomEvents m_roomEvents;
   CVoiceMessage m_voice;
   CAttendanceReporter m_attendance;
+  CScheduleCommands m_schedule;
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;
   CPelora* m_pelora = nullptr;

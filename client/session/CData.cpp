@@ -195,6 +195,12 @@ void CData::ResetClassData() {
   m_pendingPages.clear();
 }
 
+void CData::ForgetLaunch() {
+  std::lock_guard guard(m_lock);
+  m_launch.clear();
+  m_classId.clear();
+}
+
 void CData::Logout() {
   ResetClassData();
   // The engine's logout waits for its session thread, which may be handing over a launch

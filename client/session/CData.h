@@ -110,6 +110,9 @@ public:
   // Forgets what the room told about this class (members, documents, shapes, state); the
   // launch values stay. Also the first step of Logout.
   void ResetClassData();
+  // Account switch only: the next launch string (another user's class) is accepted. Call
+  // after Logout.
+  void ForgetLaunch();
 
   void SetClassState(const std::string& state) { m_classState = state; }
   const std::string& GetClassState() const { return m_classState; }

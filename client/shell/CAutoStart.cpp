@@ -54,7 +54,7 @@ std::string CAutoStart::EntryText() {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Lumora\n"
-         "Exec=" + QuoteExec(GetProgramFolder() + "/lumora") + "\n"
+         "Exec=" + QuoteExec(GetProgramFolder() + "/lumora") + " --login\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Starting with the desktop session: the XDG autostart entry
-// $XDG_CONFIG_HOME/autostart/LumoraStu.desktop running <program folder>/lumora.
+// $XDG_CONFIG_HOME/autostart/LumoraStu.desktop running "<program folder>/lumora --login",
+// which opens the login window (or logs in automatically).
 // The setting AutoStart follows only a successful change; failures are logged as
 // warnings from "CSettingAppDlg::Notify" with errno.
 #include <string>

@@ -79,7 +79,7 @@ TEST_F(SettingsTest, AutoStartEntryFollowsTheSwitch) {
   ASSERT_TRUE(CAutoStart::Enable());
   EXPECT_EQ(CAutoStart::EntryPath(), (s_home->ConfigHome() / "autostart" / "LumoraStu.desktop").string());
   std::string entry = ReadFile(CAutoStart::EntryPath());
-  EXPECT_NE(entry.find("Exec=" + GetProgramFolder() + "/lumora\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=" + GetProgramFolder() + "/lumora --login\n"), std::string::npos) << entry;
   EXPECT_EQ(CSettings::GetInt(SettingKey::AutoStart, 0), 1);
   ASSERT_TRUE(CAutoStart::Disable());
   EXPECT_FALSE(CAutoStart::IsEnabled());

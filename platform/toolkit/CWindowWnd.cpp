@@ -137,6 +137,8 @@ bool CWindowWnd::IsTranslucencySupported() {
 
 void* CWindowWnd::GetNativeWidget() const { return m_impl->widget.data(); }
 
+HWND CWindowWnd::GetOwner() const { return m_impl->parent; }
+
 HWND CWindowWnd::Create(HWND parent, const std::wstring& caption, DWORD style, DWORD exStyle, int x, int y, int cx,
                         int cy) {
   if (m_impl->hwnd) {

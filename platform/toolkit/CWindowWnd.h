@@ -30,6 +30,8 @@ public:
   static HWND FindWindow(const std::wstring& className, const std::wstring& caption = L"");
 
   HWND GetHWND() const;
+  // The window given as parent to Create (owner or, for WS_CHILD, parent); null before.
+  HWND GetOwner() const;
   operator HWND() const { return GetHWND(); }
 
   // Creates the native window; WM_CREATE runs inside. Null when WM_CREATE returned -1.
