@@ -37,23 +37,12 @@ void CameraIdle(QPainter& p, const QSize& s) {
 
 void ComboArrow(QPainter& p, const QSize& s) { glyph::ChevronDown(p, Box(s), kTextSecondary); }
 
-void Radio(QPainter& p, const QSize& s, bool on) {
-  QPointF centre(9, s.height() / 2.0);
-  p.setPen(QPen(on ? kPrimary : kBorder.darker(115), 1.5));
-  p.setBrush(kPanel);
-  p.drawEllipse(centre, 7, 7);
-  if (on)
-    draw::Circle(p, centre, 4, kPrimary);
-}
-
 std::vector<PictureRecipe> All() {
   return {
       {"device_camera.png", QSize(24, 24), Camera},
       {"device_mic.png", QSize(24, 24), Mic},
       {"device_camera_idle.png", QSize(280, 210), CameraIdle},
       {"combo_arrow.png", QSize(16, 16), ComboArrow},
-      {"radio_off.png", QSize(56, 26), [](QPainter& p, const QSize& s) { Radio(p, s, false); }},
-      {"radio_on.png", QSize(56, 26), [](QPainter& p, const QSize& s) { Radio(p, s, true); }},
   };
 }
 
