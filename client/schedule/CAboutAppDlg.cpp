@@ -6,7 +6,7 @@
 #include "CLabelUI.h"
 #include "CLogFile.h"
 #include "LaunchUpdater.h"
-#include "OpenUrl.h"
+#include "OpenWebAddress.h"
 #include "TextConv.h"
 #include "UpdateChecker.h"
 #include "UrlHelpers.h"
@@ -61,11 +61,11 @@ void CAboutAppDlg::OnClick(TNotifyUI& msg) {
     if (UpdateKnown() && !CData::Instance().GetRoom())
       LaunchUpdater();
   } else if (name == L"btnAppUrl") {
-    if (!OpenUrl(CDeploySettings::Get().WebSiteUrl()))
+    if (!OpenWebAddress(CDeploySettings::Get().WebSiteUrl()))
       TheLog().Write(2, "CAboutAppDlg::OnClick", "cannot open the web site");
   } else if (name == L"btnTelHelp") {
     std::string page = WideToUtf8(AppendRandomParam(Utf8ToWide(CDeploySettings::Get().HelpPageUrl())));
-    if (!OpenUrl(page))
+    if (!OpenWebAddress(page))
       TheLog().Write(2, "CAboutAppDlg::OnClick", "cannot open the help page");
   }
 }
