@@ -2,8 +2,7 @@
 // The controls of "ClassStudentDlg.xml" that the classroom window works with, found by
 // their skin names once the skin is loaded. A name the skin lacks is logged and bound to
 // a hidden stand-in of the right class, so no handler ever meets a null control.
-#include <memory>
-#include <vector>
+#include "CControlFinder.h"
 
 class CButtonUI;
 class CContainerUI;
@@ -137,8 +136,5 @@ struct CClassControls {
   int Find(CPaintManagerUI& manager);
 
 private:
-  template <class T>
-  void Bind(CPaintManagerUI& manager, const wchar_t* name, T*& slot, int& missing);
-
-  std::vector<std::unique_ptr<CControlUI>> m_standIns;
+  CControlFinder m_finder{"ClassStudentDlg::InitWindow"};
 };

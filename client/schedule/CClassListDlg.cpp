@@ -64,19 +64,6 @@ CControlUI* CClassListDlg::CreateControl(const std::wstring& className) {
   return nullptr;
 }
 
-template <class T>
-T* CClassListDlg::Find(const wchar_t* name) {
-  if (auto* found = dynamic_cast<T*>(FindControl(name)))
-    return found;
-  TheLog().Write(2, "CClassListDlg::InitWindow", "control %s missing from the skin", WideToUtf8(name).c_str());
-  auto standIn = std::make_unique<T>();
-  standIn->SetName(name);
-  standIn->SetVisible(false);
-  T* control = standIn.get();
-  m_standIns.push_back(std::move(standIn));
-  return control;
-}
-
 void CClassListDlg::InitWindow() {
   m_calendar = Find<CalendarUI>(L"ClassCalendar");
   m_list = Find<ClassListCtrl>(L"classList");

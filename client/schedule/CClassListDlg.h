@@ -4,6 +4,7 @@
 // (settings, about, logout), refresh, and the update check about ten seconds after the
 // computer woke up. Months are fetched through the user web service; their results come
 // back through the classroom window, which calls OnMonthArrived.
+#include "CControlFinder.h"
 #include "WindowImplBase.h"
 
 #include <cstdint>
@@ -91,7 +92,9 @@ private:
   void ShowHeadPicture();
   std::vector<int> AroundSelectedDay() const;
   template <class T>
-  T* Find(const wchar_t* name);
+  T* Find(const wchar_t* name) {
+    return m_finder.Find<T>(GetPaintManagerUI(), name);
+  }
   template <class Dialog>
   void ShowOwnedDialog(std::unique_ptr<Dialog>& dialog);
 
@@ -109,7 +112,7 @@ private:
   CControlUI* m_headImg = nullptr;
   CControlUI* m_refreshTip = nullptr;
   CControlUI* m_noClassLay = nullptr;
-  std::vector<std::unique_ptr<CControlUI>> m_standIns;
+  CControlFinder m_finder{"CClassListDlg::InitWindow"};
   int m_startKey = 0;  // the date shown when the window was built
   int m_resumeCounter = 0;
   Confirm m_confirm;

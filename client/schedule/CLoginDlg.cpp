@@ -27,19 +27,6 @@ std::wstring PasswordKey() { return Utf8ToWide(CDeploySettings::Get().PasswordKe
 CLoginDlg::CLoginDlg() = default;
 CLoginDlg::~CLoginDlg() = default;
 
-template <class T>
-T* CLoginDlg::Find(const wchar_t* name) {
-  if (auto* found = dynamic_cast<T*>(FindControl(name)))
-    return found;
-  TheLog().Write(2, "CLoginDlg::InitWindow", "control %s missing from the skin", WideToUtf8(name).c_str());
-  auto standIn = std::make_unique<T>();
-  standIn->SetName(name);
-  standIn->SetVisible(false);
-  T* control = standIn.get();
-  m_standIns.push_back(std::move(standIn));
-  return control;
-}
-
 void CLoginDlg::InitWindow() {
   m_account = Find<CEditUI>(L"accountedit");
   m_password = Find<CEditUI>(L"pwdedit");

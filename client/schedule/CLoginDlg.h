@@ -3,6 +3,7 @@
 // for errors, and the focus styling of the two edits. The login runs through the user
 // web service; its result comes back through the classroom window, which hides this
 // window on success or calls ShowTip with the reason.
+#include "CControlFinder.h"
 #include "WindowImplBase.h"
 
 #include <memory>
@@ -45,7 +46,9 @@ private:
   bool OnEditEvent(CEditUI* edit, TEventUI& event);
   void StyleEdits(CEditUI* focused);
   template <class T>
-  T* Find(const wchar_t* name);
+  T* Find(const wchar_t* name) {
+    return m_finder.Find<T>(GetPaintManagerUI(), name);
+  }
 
   CEditUI* m_account = nullptr;
   CEditUI* m_password = nullptr;
@@ -57,6 +60,6 @@ private:
   COptionUI* m_autoLogin = nullptr;
   CButtonUI* m_loginBtn = nullptr;
   CLabelUI* m_tip = nullptr;
-  std::vector<std::unique_ptr<CControlUI>> m_standIns;
+  CControlFinder m_finder{"CLoginDlg::InitWindow"};
   bool m_autoLoginStarted = false;
 };
