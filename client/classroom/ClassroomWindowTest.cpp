@@ -4,6 +4,7 @@
 #include "CAttendanceReporter.h"
 #include "CButtonUI.h"
 #include "CClassControlFactory.h"
+#include "CClassControls.h"
 #include "CData.h"
 #include "CMainCommandHandler.h"
 #include "CMessageDlg.h"
@@ -101,8 +102,9 @@ TEST_F(ClassroomWindowTest, InitWindowHidesExactlyTheListedControls) {
   for (const wchar_t* shown : {L"btnPubAVDev", L"chatLayout", L"docLayout", L"btnSendChat", L"sendMsgEdt", L"userList",
                                L"whiteBoardUI", L"playerTea", L"btnNetworkSwitch", L"lblPageState"})
     EXPECT_TRUE(Find(shown)->IsOwnVisible()) << WideToUtf8(shown);
-  // The skin names every control the window works with: none needed a stand-in.
-  EXPECT_EQ(Log().find("missing from the skin"), std::string::npos);
+  // The skin names every control the window works with: none needs a stand-in.
+  CClassControls probe;
+  EXPECT_EQ(probe.Find(m_window->GetPaintManagerUI()), 0);
   EXPECT_FALSE(FakeEngine::Get().logins.empty());
   EXPECT_EQ(CData::Instance().GetWindow(), m_window->GetHWND());
 }
