@@ -344,11 +344,22 @@ void CWhiteBoardUI::OnPageDownloaded(std::unique_ptr<MsgPayload> payload) {
     m_pManager->RemoveImage(file);
   if (payload->s0 != m_pageKey) {
     // The page after the current one, most likely shown next: decoded now, it turns at once.
-    if (!file.empty() && m_pManager)
+    if (!file.empty() && m_pManager) {
+      std::wstring older = m_prefetchedPicture;
+      m_prefetchedPicture = file;
+      ReleasePicture(older);
       m_pManager->GetImageEx(file);
+    }
     return;
   }
   ShowPage(payload->s0, payload->s1.empty() ? WideToUtf8(kErrorPage) : payload->s1);
+}
+
+void CWhiteBoardUI::ReleasePicture(const std::wstring& picture) {
+  if (picture.empty() || picture == m_shownPicture || picture == m_prefetchedPicture || picture == kBlankPage ||
+      picture == kErrorPage || !m_pManager)
+    return;
+  m_pManager->RemoveImage(picture);
 }
 
 void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
@@ -357,6 +368,11 @@ void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
   std::wstring picture = file.empty() ? std::wstring(kBlankPage) : Utf8ToWide(file);
   SetBkColor(0xFFF0F0F0);
   SetBkImage(picture);
+  std::wstring previous = m_shownPicture;
+  m_shownPicture = picture;
+  if (m_prefetchedPicture == picture)
+    m_prefetchedPicture.clear();
+  ReleasePicture(previous);
   const TImageInfo* info = m_pManager ? m_pManager->GetImageEx(picture) : nullptr;
   if (!info) {
     TheLog().Write(3, "CWhiteBoardUI::ShowPage", "loadimage failed:%s", WideToUtf8(picture).c_str());

@@ -66,6 +66,8 @@ public:
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
 private:
+  // Forgets a decoded page picture unless it is shown or fetched ahead.
+  void ReleasePicture(const std::wstring& picture);
   CContainerUI* Parent() const;
   void EnsureOverlays();
   void LayoutInParent();
@@ -79,6 +81,10 @@ private:
   void SetFitModeFor(const std::string& key);
 
   std::string m_pageKey;
+  // Decoded page pictures are large: the cache keeps only the page shown and the one
+  // fetched ahead.
+  std::wstring m_shownPicture;
+  std::wstring m_prefetchedPicture;
   std::string m_source;
   RECT m_imageRect;
   bool m_fitMode = true;

@@ -107,6 +107,26 @@ TEST_F(BoardTest, CachedPageShowsAtOnceAndOnlyTheNextOneIsFetched) {
   EXPECT_TRUE(Shows(CacheFile("00020002")));
 }
 
+TEST_F(BoardTest, TurningPagesKeepsOnlyTheShownAndTheNextPictureDecoded) {
+  AddDoc("0004", "lesson.pptx", 800, 600);
+  for (int page = 1; page <= 4; ++page)
+    std::ofstream(CacheFile("0004000" + std::to_string(page)), std::ios::binary)
+        << CBoardTestHome::PngOf(800, 600, 0x102030 * page);
+  CPaintManagerUI* manager = board->GetManager();
+  const std::size_t onePage = 800u * 600u * 4u;
+  for (int page = 1; page <= 4; ++page) {
+    std::string key = "0004000" + std::to_string(page);
+    board->OpenPage(key, Url(key));
+    ASSERT_TRUE(Shows(CacheFile(key)));
+    uitest::PumpPending();
+  }
+  // Four pages were shown, but at most the shown one and one fetched ahead stay decoded.
+  ASSERT_TRUE(uitest::PumpUntil([&] { return fs::exists(CacheFile("00040005")); }));
+  uitest::PumpPending();
+  EXPECT_LE(manager->GetImageCacheBytes(), 2 * onePage + 256u * 1024u);
+  EXPECT_TRUE(Shows(CacheFile("00040004")));
+}
+
 TEST_F(BoardTest, MissingPageRunsTheAnimationUntilItArrives) {
   AddDoc("0003", "lesson.pptx", 800, 600);
   board->OpenPage("00030005", Url("00030005"));
