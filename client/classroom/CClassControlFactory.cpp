@@ -1,6 +1,8 @@
 #include "CClassControlFactory.h"
 
 #include "CContainerUI.h"
+#include "CPlayerWdg.h"
+#include "ChatListCtrl.h"
 
 #include <functional>
 #include <map>
@@ -26,7 +28,9 @@ CControlUI* HiddenToolbar() {
 
 const std::map<std::wstring, std::function<CControlUI*()>>& Makers() {
   static const std::map<std::wstring, std::function<CControlUI*()>> makers = {
-      {L"CWhiteBoardUI", Placeholder}, {L"CPlayerWdg", Placeholder},    {L"ChatListCtrl", Placeholder},
+      {L"CWhiteBoardUI", Placeholder},
+      {L"CPlayerWdg", [] { return new CPlayerWdg; }},
+      {L"ChatListCtrl", [] { return new ChatListCtrl; }},
       {L"CToolbarCtrl", HiddenToolbar}, {L"CUserListCtrl", Placeholder}, {L"CDocListCtrl", Placeholder},
   };
   return makers;

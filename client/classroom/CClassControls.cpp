@@ -1,6 +1,8 @@
 #include "CClassControls.h"
 
 #include "CButtonUI.h"
+#include "CPlayerWdg.h"
+#include "ChatListCtrl.h"
 #include "CEditUI.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"

@@ -52,6 +52,9 @@ void CMainCommandHandler::OnMainCommand(WPARAM command, MsgPayload* payload) {
 
 void CMainCommandHandler::Dispatch(WPARAM command, const MsgPayload& payload) {
   switch (command) {
+    case kEmoticon:
+      m_window.Chat().InsertEmoticon(payload.i0);
+      break;
     case kNetLine:
       SetNetLine(payload.i0);
       break;

@@ -4,6 +4,8 @@
 // that reaches it from the engine, the user web service, the workers and its own dialogs,
 // and leaves the class when it closes.
 #include "CAttendanceReporter.h"
+#include "CClassChat.h"
+#include "CClassMedia.h"
 #include "CClassControls.h"
 #include "CClassEventHandler.h"
 #include "CClassWindowState.h"
@@ -56,8 +58,11 @@ public:
                   const std::wstring& okText = L"确定");
 
   // A line of display markup at the end of the "all" chat list (system lines, praise,
-  // gifts, refusals).
+  // gifts, refusals). Text from the network goes through AppendChatText, or is escaped
+  // (CDisplayMarkup) before it becomes part of the markup.
   void AppendChatLine(const std::wstring& markup);
+  // A line of plain text (UTF-8) at the end of the "all" chat list, never read as markup.
+  void AppendChatText(const std::string& text);
   // The teacher's and the interacting student's video windows.
   void ShowTeacherVideo(bool show);
   void ShowStudentVideo(bool show);
@@ -67,6 +72,8 @@ public:
   CWaitLoading& Loading() { return *m_loading; }
   CAttendanceReporter& Attendance() { return m_attendance; }
   CPelora* UserService() const { return m_pelora; }
+  CClassChat& Chat() { return m_chat; }
+  CClassMedia& Media() { return m_media; }
 
 private:
   void OnWindowInit();
@@ -92,6 +99,8 @@ private:
   CWaitLoading* m_loading = nullptr;  // owned by the control tree
   CMainCommandHandler m_commands;
   CClassEventHandler m_events;
+  CClassChat m_chat;
+  CClassMedia m_media;
   CAttendanceReporter m_attendance;
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;
