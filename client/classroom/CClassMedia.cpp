@@ -28,7 +28,12 @@ void CClassMedia::GiveVideoWindows() {
   room->SetVideoWindow("stu", c.playerStudent->GetDisplayWindow());
 }
 
-void CClassMedia::ShowTeacherVideo(bool show) { m_window.Controls().playerTea->ShowDisplay(show); }
+void CClassMedia::ShowTeacherVideo(bool show) {
+  // The engine maps the display window itself once frames arrive and unmaps it when the
+  // stream stalls, so the teacher's picture behind it shows; here it is only ever hidden.
+  if (!show)
+    m_window.Controls().playerTea->ShowDisplay(false);
+}
 
 void CClassMedia::ShowStudentVideo(bool show) {
   CPlayerWdg* player = m_window.Controls().playerStudent;
