@@ -3,6 +3,7 @@
 #include "CButtonUI.h"
 #include "CClassEventHandler.h"
 #include "CData.h"
+#include "CLogFile.h"
 #include "CMediaLib.h"
 #include "CPlayerWdg.h"
 #include "ClassEvent.h"
@@ -56,12 +57,15 @@ void CClassMedia::ClassMusic(const MsgPayload& payload) {
   if (payload.i0) {
     button->SetNormalImage(L"btn_playmusic_00.png");
     button->SetVisible(true);
+    TheLog().Write(1, "ClassStudentDlg::MessageHandler", "class music on: %s", payload.s0.c_str());
     if (media)
       media->PlayMusic(payload.s0);
     m_window.State().musicPlaying = true;
     return;
   }
   button->SetVisible(false);
+  TheLog().Write(1, "ClassStudentDlg::MessageHandler", "class music off (%s)",
+                 media && media->IsMusicPlaying() ? "was playing" : "was silent");
   if (media && media->IsMusicPlaying())
     media->StopMusic();
   m_window.State().musicPlaying = false;

@@ -131,6 +131,7 @@ void CTeacherVideo::Show(bool show) {
   if (show == m_shown || !m_x || !m_window)
     return;
   m_shown = show;
+  AULIX_INFO("CTeacherVideo::Show", show ? "teacher video shown" : "teacher video hidden");
   auto window = static_cast<xcb_window_t>(m_window);
   if (show)
     xcb_map_window(m_x, window);
