@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
@@ -84,35 +85,53 @@ private:
   std::string m_display;
 };
 
+// lumora in a private home on its own X display, against lumora-sim playing `scenario`.
+class ClassroomRun {
+public:
+  explicit ClassroomRun(const std::string& scenario) : m_sim(scenario, m_home.Root() / "actions.jsonl") {
+    fs::path deploy = m_home.Root() / "deploy.ini";
+    WriteFile(deploy, "[Env0]\nRoom=" + m_sim.RoomAddresses() + "\nClassCtrl=" + m_sim.HttpBase() +
+                          "/set/set.xml\nMusic=" + m_sim.HttpBase() + "\nChatPicture=" + m_sim.HttpBase() +
+                          "/liveclass/teacher/assets/images/chat/\nAccount=" + m_sim.HttpBase() + "\n");
+    ProcessSpec spec;
+    spec.program = m_program.Program().string();
+    spec.args = {"LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"};
+    spec.env = {{"DISPLAY", m_x.Display()}, {"QT_QPA_PLATFORM", "xcb"}, {"LUMORA_DEPLOY", deploy.string()}};
+    m_lumora = std::make_unique<ChildProcess>(spec);
+  }
+  ~ClassroomRun() {
+    m_lumora->Signal(SIGTERM);
+    m_lumora->WaitExit(std::chrono::seconds(10));
+  }
+  std::string Log() const { return ReadFile(m_home.DataHome() / "LumoraStu" / "LumoraStu.log"); }
+  std::string HttpBase() const { return m_sim.HttpBase(); }
+  std::vector<size_t> Face() const {
+    int width = 0;
+    return FacePixels(Grab(m_x.Display(), width));
+  }
+  std::vector<std::uint32_t> Screen() const {
+    int width = 0;
+    return Grab(m_x.Display(), width);
+  }
+
+private:
+  Xvfb m_x;
+  TempDataDir m_home;
+  PrivateProgramFolder m_program;
+  CSimProcess m_sim;
+  std::unique_ptr<ChildProcess> m_lumora;
+};
+
 TEST(ClassroomMediaTest, TeacherVideoShowsAndMovesAndClassMusicFollowsTheRoom) {
   ASSERT_TRUE(EnsurePulseServer().empty());
-  Xvfb x;
-  ASSERT_FALSE(x.Display().empty());
-  TempDataDir home;
-  PrivateProgramFolder program;
-  CSimProcess sim("test-media.json", home.Root() / "actions.jsonl");
-  fs::path deploy = home.Root() / "deploy.ini";
-  WriteFile(deploy, "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + sim.HttpBase() + "/set/set.xml\nMusic=" +
-                        sim.HttpBase() + "\nChatPicture=" + sim.HttpBase() +
-                        "/liveclass/teacher/assets/images/chat/\nAccount=" + sim.HttpBase() + "\n");
-  ProcessSpec spec;
-  spec.program = program.Program().string();
-  spec.args = {"LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"};
-  spec.env = {{"DISPLAY", x.Display()}, {"QT_QPA_PLATFORM", "xcb"}, {"LUMORA_DEPLOY", deploy.string()}};
-  ChildProcess lumora(spec);
-  fs::path log = home.DataHome() / "LumoraStu" / "LumoraStu.log";
+  ClassroomRun run("test-media.json");
 
   // Frames on the screen: the face is there, and the picture moves between two looks.
-  int width = 0;
   std::vector<size_t> first;
-  ASSERT_TRUE(WaitUntil([&] {
-    first = FacePixels(Grab(x.Display(), width));
-    return first.size() > 500;
-  }))
-      << ReadFile(log);
-  std::vector<std::uint32_t> before = Grab(x.Display(), width);
+  ASSERT_TRUE(WaitUntil([&] { return (first = run.Face()).size() > 500; })) << run.Log();
+  std::vector<std::uint32_t> before = run.Screen();
   EXPECT_TRUE(WaitUntil([&] {
-    std::vector<std::uint32_t> now = Grab(x.Display(), width);
+    std::vector<std::uint32_t> now = run.Screen();
     size_t changed = 0;
     for (size_t i : first)
       changed += i < now.size() && now[i] != before[i];
@@ -120,14 +139,20 @@ TEST(ClassroomMediaTest, TeacherVideoShowsAndMovesAndClassMusicFollowsTheRoom) {
     return changed > 50;
   }));
 
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("class music on: " + sim.HttpBase()) != std::string::npos; }));
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("class music off (was playing)") != std::string::npos; }))
-      << ReadFile(log);
+  EXPECT_TRUE(WaitUntil([&] { return run.Log().find("class music on: " + run.HttpBase()) != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return run.Log().find("class music off (was playing)") != std::string::npos; }))
+      << run.Log();
   // The camera goes off: the video window goes away.
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("teacher video stopped") != std::string::npos; }));
-  EXPECT_TRUE(WaitUntil([&] { return FacePixels(Grab(x.Display(), width)).size() < 50; }));
-  lumora.Signal(SIGTERM);
-  lumora.WaitExit(std::chrono::seconds(10));
+  EXPECT_TRUE(WaitUntil([&] { return run.Log().find("teacher video stopped") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return run.Face().size() < 50; }));
+}
+
+TEST(ClassroomMediaTest, AStalledStreamGivesWayToTheTeachersPicture) {
+  ClassroomRun run("test-video-stall.json");
+  ASSERT_TRUE(WaitUntil([&] { return run.Face().size() > 500; })) << run.Log();
+  // The camera stays on but no frame comes any more: no frozen picture is left.
+  EXPECT_TRUE(WaitUntil([&] { return run.Face().size() < 50; })) << run.Log();
+  EXPECT_NE(run.Log().find("teacher video hidden"), std::string::npos);
 }
 
 }  // namespace

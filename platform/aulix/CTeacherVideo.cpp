@@ -152,12 +152,12 @@ void CTeacherVideo::Watch() {
       continue;
     }
     libvlc_state_t state = libvlc_media_player_get_state(m_player);
-    // A live stream has no running time: the pictures shown tell whether frames arrive.
+    // A live stream has no running time: the pictures decoded tell whether frames arrive.
     long long shown = 0;
     if (libvlc_media_t* media = libvlc_media_player_get_media(m_player)) {
       libvlc_media_stats_t stats{};
       if (libvlc_media_get_stats(media, &stats))
-        shown = stats.i_displayed_pictures;
+        shown = stats.i_decoded_video;
       libvlc_media_release(media);
     }
     if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped) {

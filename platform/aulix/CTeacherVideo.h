@@ -62,7 +62,7 @@ private:
   libvlc_instance_t* m_vlc = nullptr;
   libvlc_media_player_t* m_player = nullptr;
   xcb_connection_t* m_x = nullptr;
-  long long m_lastShown = 0;  // pictures shown so far
+  long long m_lastShown = 0;  // pictures decoded so far
   std::chrono::steady_clock::time_point m_lastProgress;
   std::chrono::steady_clock::time_point m_startedAt;
   std::thread m_watchdog;
