@@ -111,8 +111,9 @@ void CPopupLiteralDlg::Advance(DWORD nowMs) {
   float step = static_cast<float>(nowMs - m_lastFrame) * kPixelsPerSecond / 1000.0f;
   m_lastFrame = nowMs;
   for (FlyingText& text : m_texts) {
-    if (text.width == 0) {
-      SIZE size = CRenderContext::MeasureTextPath(text.text, kFont, kFontPixels);
+    if (!text.sprite) {
+      text.sprite = std::make_shared<CTextSprite>(text.text, kFont, kFontPixels, kTextColor, kTextColor);
+      SIZE size = text.sprite->GetSize();
       text.width = static_cast<float>(size.cx);
       text.height = static_cast<float>(size.cy);
     }
@@ -124,11 +125,23 @@ void CPopupLiteralDlg::Advance(DWORD nowMs) {
 }
 
 void CPopupLiteralDlg::Paint(CRenderContext& rc) {
+  for (const FlyingText& text : m_texts)
+    if (text.sprite)
+      rc.DrawSprite(*text.sprite, POINT{static_cast<long>(text.x), static_cast<long>(text.y)});
+}
+
+RECT CPopupLiteralDlg::DirtyArea() const {
+  RECT area{0, 0, 0, 0};
+  bool any = false;
   for (const FlyingText& text : m_texts) {
-    RECT box{static_cast<long>(text.x), static_cast<long>(text.y), static_cast<long>(text.x + text.width) + 1,
-             static_cast<long>(text.y + text.height) + 1};
-    rc.DrawTextPath(text.text, box, kFont, kFontPixels, kTextColor, kTextColor, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    RECT box{static_cast<long>(text.x) - 1, static_cast<long>(text.y) - 1,
+             static_cast<long>(text.x + text.width) + 2, static_cast<long>(text.y + text.height) + 2};
+    area = any ? RECT{std::min(area.left, box.left), std::min(area.top, box.top), std::max(area.right, box.right),
+                      std::max(area.bottom, box.bottom)}
+               : box;
+    any = true;
   }
+  return area;
 }
 
 LRESULT CPopupLiteralDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -136,11 +149,20 @@ LRESULT CPopupLiteralDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
       if (wParam != kFrameTimer)
         break;
+    {
+      // Where the texts were and where they are now: nothing else changes.
+      RECT dirty = DirtyArea();
       Advance(GetTickCount());
-      if (m_texts.empty())
+      if (m_texts.empty()) {
         StopFrames();
-      InvalidateRect(RECT{0, 0, m_area.right - m_area.left, m_area.bottom - m_area.top});
+      } else {
+        RECT now = DirtyArea();
+        dirty = RECT{std::min(dirty.left, now.left), std::min(dirty.top, now.top), std::max(dirty.right, now.right),
+                     std::max(dirty.bottom, now.bottom)};
+      }
+      InvalidateRect(dirty);
       return 0;
+    }
     case WM_PAINT:
       Paint(*reinterpret_cast<CRenderContext*>(wParam));
       return 0;

@@ -3,8 +3,10 @@
 // of a monitor on which chat texts fly from right to left. It repaints at the screen's
 // refresh rate while texts fly and keeps no timer while none do. Where the desktop cannot
 // show such a window it stays off and says so once in the log.
+#include "CTextSprite.h"
 #include "CWindowWnd.h"
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ public:
     float y = 0;
     float width = 0;  // 0 until measured
     float height = 0;
+    std::shared_ptr<CTextSprite> sprite;  // the outlined text, drawn at the first frame
   };
 
   CPopupLiteralDlg() = default;
@@ -53,6 +56,8 @@ private:
   void StartFrames();
   void StopFrames();
   void Paint(CRenderContext& rc);
+  // The rectangle the texts cover now, grown by what they moved since.
+  RECT DirtyArea() const;
 
   std::vector<FlyingText> m_texts;
   RECT m_area{0, 0, 1024, 768};

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CPaintManagerUI;
+class CTextSprite;
 class QPainter;
 
 class CRenderContext {
@@ -50,6 +51,9 @@ public:
                     DWORD penArgb, DWORD fillArgb, unsigned style);
   // One-line size of a text in a font family (a missing family falls back to the default).
   static SIZE MeasureTextPath(const std::wstring& text, const std::wstring& family, int pixelSize);
+
+  // A text drawn before into its own picture, its top-left corner at `at`.
+  void DrawSprite(const CTextSprite& sprite, POINT at);
 
   void PushClip(const RECT& rc);
   void PopClip();
