@@ -24,6 +24,8 @@ constexpr long kTimeWidth = 80;
 constexpr long kVoiceRowHeight = 32;
 constexpr long kVoiceBarHeight = 30;
 constexpr long kSystemWidth = 260;
+constexpr long kSpeakerLeft = 12;  // the speaker's place on its voice bar
+constexpr long kSpeakerTop = 8;
 constexpr long kSystemHeight = 25;
 constexpr SIZE kFallbackSize{260, 100};
 
@@ -204,13 +206,16 @@ CControlUI* ChatListCtrl::VoiceRow(const std::wstring& url, int seconds) {
   auto* animation = new CPlayAnimation;
   animation->SetFloat(true);
   animation->SetMouseEnabled(false);
+  // The bar starts the row, so the speaker's place inside it is known before any layout.
+  animation->SetFloatPos(RECT{kSpeakerLeft, kSpeakerTop, kSpeakerLeft + CPlayAnimation::kWidth,
+                              kSpeakerTop + CPlayAnimation::kHeight});
   row->Add(animation);
   animation->InitMusic(unread, url);
   bar->SetTag(reinterpret_cast<std::uintptr_t>(animation));
   bar->OnSize += [row, animation](CControlUI& sized) {
     const RECT& at = sized.GetPos();
     const RECT& origin = row->GetPos();
-    long left = at.left - origin.left + 12, top = at.top - origin.top + 8;
+    long left = at.left - origin.left + kSpeakerLeft, top = at.top - origin.top + kSpeakerTop;
     animation->SetFloatPos(RECT{left, top, left + CPlayAnimation::kWidth, top + CPlayAnimation::kHeight});
     return true;
   };

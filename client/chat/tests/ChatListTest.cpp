@@ -141,6 +141,13 @@ TEST_F(ChatListTest, VoiceBarsScaleWithTheirDuration) {
     EXPECT_EQ(bar->GetBkImage(), c.back);
     EXPECT_EQ(bar->GetText(), std::to_wstring(c.seconds) + L"\"");
   }
+  // The speaker lies on its bar, 12 pixels in and 8 down.
+  LetTimersRun(m_wnd, 50);
+  auto* bar = Find<CButtonUI>(list, 0);
+  auto* speaker = Find<CControlUI>(list, 0, [](CControlUI* c) { return c->GetClass() == L"PlayAnimation"; });
+  ASSERT_NE(speaker, nullptr);
+  EXPECT_EQ(speaker->GetPos().left, bar->GetPos().left + 12);
+  EXPECT_EQ(speaker->GetPos().top, bar->GetPos().top + 8);
 }
 
 TEST_F(ChatListTest, ChatEntriesStopAtTheCapButSystemLinesDoNot) {
