@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -107,4 +112,37 @@ std::string CPicture::EncodePng() const {
   AppendChunk(png, "IDAT", packed);
   AppendChunk(png, "IEND", {});
   return png;
+}
+
+std::string CPicture::EncodeJpeg(int quality) const {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(m_width);
+  info.image_height = static_cast<JDIMENSION>(m_height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(m_width) * 3);
+  while (info.next_scanline < info.image_height) {
+    const std::uint32_t* pixels = &m_pixels[static_cast<size_t>(info.next_scanline) * m_width];
+    for (int column = 0; column < m_width; ++column) {
+      row[column * 3] = static_cast<unsigned char>(pixels[column] >> 16);
+      row[column * 3 + 1] = static_cast<unsigned char>(pixels[column] >> 8);
+      row[column * 3 + 2] = static_cast<unsigned char>(pixels[column]);
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string jpeg(reinterpret_cast<char*>(buffer), size);
+  free(buffer);
+  return jpeg;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A small RGB picture the simulator draws its pages, thumbnails and icons into, written
-// out as PNG.
+// out as PNG (or JPEG for the teacher's camera).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@ public:
   void DrawText(int x, int y, const std::string& text, int scale, std::uint32_t color);
 
   std::string EncodePng() const;
+  std::string EncodeJpeg(int quality) const;
 
 private:
   void Put(int x, int y, std::uint32_t color);

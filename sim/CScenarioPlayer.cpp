@@ -1,5 +1,7 @@
 #include "CScenarioPlayer.h"
 
+#include <cctype>
+
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -206,6 +208,20 @@ void CScenarioPlayer::Play(const json& step) {
        }},
       {"scroll", [&] { m_room.Broadcast({{"event", 14}, {"i", {Int(step, "percent")}}, {"s", {Str(step, "page")}}}); }},
       {"chat", [&] { Chat(step); }},
+      {"voice", [&] { Voice(step); }},
+      {"teacherVideo",
+       [&] {
+         std::string label = Str(step, "label", "TEACHER"), query = "?label=";
+         for (char c : label)
+           query += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string("%20");
+         if (Number(step, "stall") > 0)
+           query += "&stall=" + std::to_string(Number(step, "stall"));
+         if (Number(step, "end") > 0)
+           query += "&end=" + std::to_string(Number(step, "end"));
+         m_room.Broadcast({{"event", 27},
+                           {"i", {Int(step, "on", 1)}},
+                           {"s", {"tea", m_httpBase + "/video/teacher.mjpg" + query}}});
+       }},
       {"quiz", [&] { m_room.Broadcast({{"event", 17}, {"i", {Int(step, "type", 1), 1, Int(step, "options")}}}); }},
       {"quizEnd", [&] { m_room.Broadcast({{"event", 17}, {"i", {0, 0}}}); }},
       {"quizStats",
@@ -329,6 +345,19 @@ void CScenarioPlayer::Chat(const json& step) {
                     {"i", {Int(step, "question")}},
                     {"s", {TextFlow(Str(step, "text"), pictures), stamp}},
                     {"record", Member(step, "from")}});
+}
+
+void CScenarioPlayer::Voice(const json& step) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  int seconds = std::max(1, Int(step, "seconds", 3));
+  std::string clip = m_httpBase + "/voice/" + std::to_string(std::min(seconds, 60)) + "/" + Str(step, "name", "clip") + ".wav";
+  std::string flow = kTextFlowOpen + std::string("<mp3 duration=\"") + std::to_string(seconds) + "\" source=\"" +
+                     Escape(clip) + "\"/></p></TextFlow>";
+  m_room.Broadcast({{"event", 16}, {"i", {0}}, {"s", {flow, stamp}}, {"record", Member(step, "from")}});
 }
 
 void CScenarioPlayer::Draw(const json& step) {

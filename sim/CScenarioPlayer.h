@@ -41,6 +41,8 @@ private:
   void DrawBurst(const json& step);
   void MovePointer(const json& step);
   void Chat(const json& step);
+  // A voice message: a tone of `seconds` served by the simulator.
+  void Voice(const json& step);
 
   const CScenario& m_scenario;
   CRoomServer& m_room;

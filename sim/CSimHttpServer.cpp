@@ -2,8 +2,11 @@
 
 #include "CPicture.h"
 #include "CSimMedia.h"
+#include "CTeacherCamera.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <fstream>
 #include <regex>
 
@@ -13,6 +16,44 @@ using json = nlohmann::json;
 
 void Png(httplib::Response& response, const CPicture& picture) {
   response.set_content(picture.EncodePng(), "image/png");
+}
+
+// Query value as seconds; 0 when absent or not a number.
+double SecondsParam(const httplib::Request& request, const char* name) {
+  try {
+    return request.has_param(name) ? std::stod(request.get_param_value(name)) : 0.0;
+  } catch (const std::exception&) {
+    return 0.0;
+  }
+}
+
+// The teacher's camera as a multipart JPEG stream, until the client goes, the simulator
+// stops, or "end" seconds passed; after "stall" seconds it sends nothing more but keeps
+// the connection open, as a camera whose uplink froze.
+void TeacherVideo(const httplib::Request& request, httplib::Response& response, const std::atomic<bool>& stopping) {
+  const double endAfter = SecondsParam(request, "end"), stallAfter = SecondsParam(request, "stall");
+  const std::string label = request.has_param("label") ? request.get_param_value("label") : "TEACHER";
+  const auto start = std::chrono::steady_clock::now();
+  // A live stream has no parts to ask for: players that send "Range: bytes=0-" get the
+  // whole stream, not a partial answer they would refuse.
+  response.status = 200;
+  response.set_chunked_content_provider(
+      std::string("multipart/x-mixed-replace; boundary=") + CTeacherCamera::kBoundary,
+      [=, &stopping](size_t, httplib::DataSink& sink) {
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        double seconds = elapsed.count() / 1000.0;
+        if (stopping || (endAfter > 0 && seconds >= endAfter)) {
+          sink.done();
+          return true;
+        }
+        if (stallAfter <= 0 || seconds < stallAfter) {
+          std::string part = CTeacherCamera::Part(CTeacherCamera::Frame(label, elapsed));
+          if (!sink.write(part.data(), part.size()))
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / CTeacherCamera::kFramesPerSecond));
+        return sink.is_writable();
+      });
 }
 
 void BadRequest(httplib::Response& response, const std::string& why) {
@@ -100,6 +141,7 @@ void CSimHttpServer::Start() {
 }
 
 void CSimHttpServer::Stop() {
+  m_stopping = true;
   m_server.stop();
   if (m_thread.joinable())
     m_thread.join();
@@ -139,6 +181,12 @@ void CSimHttpServer::RegisterRoutes() {
   });
   m_server.Get(R"(/music/([A-Za-z0-9_-]{1,40})\.wav)", [](const auto&, auto& response) {
     response.set_content(CSimMedia::ToneWav(440, 5), "audio/wav");
+  });
+  m_server.Get("/video/teacher.mjpg",
+               [this](const auto& request, auto& response) { TeacherVideo(request, response, m_stopping); });
+  m_server.Get(R"(/voice/(\d{1,2})/[A-Za-z0-9_-]{1,40}\.wav)", [](const auto& request, auto& response) {
+    int seconds = std::clamp(std::stoi(request.matches[1].str()), 1, 60);
+    response.set_content(CSimMedia::ToneWav(660, seconds), "audio/wav");
   });
   m_server.Get("/test.ashx", [this](const auto& q, auto& r) { SpeedTest(q, r); });
   m_server.Post("/upload", [this](const auto& q, auto& r) { Upload(q, r); });

@@ -41,6 +41,7 @@ private:
   httplib::Server m_server;
   std::unique_ptr<CAccountService> m_accounts;
   std::atomic<int> m_uploads{0};
+  std::atomic<bool> m_stopping{false};  // ends the teacher's video streams
   int m_port = 0;
   std::thread m_thread;
 };

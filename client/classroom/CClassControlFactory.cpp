@@ -4,6 +4,8 @@
 #include "CDocListCtrl.h"
 #include "CWhiteBoardUI.h"
 #include "CUserListCtrl.h"
+#include "CPlayerWdg.h"
+#include "ChatListCtrl.h"
 
 #include <functional>
 #include <map>
@@ -30,8 +32,8 @@ CControlUI* HiddenToolbar() {
 const std::map<std::wstring, std::function<CControlUI*()>>& Makers() {
   static const std::map<std::wstring, std::function<CControlUI*()>> makers = {
       {L"CWhiteBoardUI", [] { return new CWhiteBoardUI; }},
-      {L"CPlayerWdg", Placeholder},
-      {L"ChatListCtrl", Placeholder},
+      {L"CPlayerWdg", [] { return new CPlayerWdg; }},
+      {L"ChatListCtrl", [] { return new ChatListCtrl; }},
       {L"CToolbarCtrl", HiddenToolbar},
       {L"CUserListCtrl", [] { return new CUserListCtrl; }},
       {L"CDocListCtrl", [] { return new CDocListCtrl; }},

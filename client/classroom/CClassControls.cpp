@@ -2,6 +2,8 @@
 
 #include "CButtonUI.h"
 #include "CDocListCtrl.h"
+#include "CPlayerWdg.h"
+#include "ChatListCtrl.h"
 #include "CEditUI.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"

@@ -5,6 +5,8 @@
 #include "CControlFinder.h"
 
 class CButtonUI;
+class CPlayerWdg;
+class ChatListCtrl;
 class CContainerUI;
 class CControlUI;
 class CDocListCtrl;
@@ -35,7 +37,7 @@ struct CClassControls {
   CContainerUI* featureLayout = nullptr;
   // teacher
   CContainerUI* teacherLayout = nullptr;
-  CControlUI* playerTea = nullptr;
+  CPlayerWdg* playerTea = nullptr;
   CControlUI* ctrlTeacherStateImg = nullptr;
   CLabelUI* lblTeacherStateTxt = nullptr;
   CLabelUI* lblTeacherUpCount = nullptr;
@@ -44,7 +46,7 @@ struct CClassControls {
   // interaction
   CContainerUI* teacherAudioInteractLayout = nullptr;
   CContainerUI* teacherVideoInteractLayout = nullptr;
-  CControlUI* playerStudent = nullptr;
+  CPlayerWdg* playerStudent = nullptr;
   CLabelUI* lblInteractStudentName = nullptr;
   CContainerUI* teacherCallOutLayout = nullptr;
   CLabelUI* lblCallStudentName = nullptr;
@@ -90,9 +92,9 @@ struct CClassControls {
   COptionUI* optChat = nullptr;
   COptionUI* optQuestion = nullptr;
   COptionUI* optUserList = nullptr;
-  CControlUI* chatAllMsg = nullptr;
-  CControlUI* chatTeaMsg = nullptr;
-  CControlUI* chatAskMsg = nullptr;
+  ChatListCtrl* chatAllMsg = nullptr;
+  ChatListCtrl* chatTeaMsg = nullptr;
+  ChatListCtrl* chatAskMsg = nullptr;
   COptionUI* optSubtitle = nullptr;
   COptionUI* optTeaMsg = nullptr;
   CButtonUI* btnFace = nullptr;

@@ -93,8 +93,10 @@ void CClassEventHandler::StartLoading(const wchar_t* frameStem) {
 }
 
 void CClassEventHandler::LoginNotice(const MsgPayload& payload) {
-  if (payload.i0 == 6)
-    return;  // a line for the chat, shown by the chat list
+  if (payload.i0 == 6) {
+    m_window.AppendChatText(payload.s0);
+    return;
+  }
   std::wstring text = Utf8ToWide(payload.s0);
   if (payload.i0 == 0 || payload.i0 == 1) {
     if (payload.i0 == 0)
@@ -112,6 +114,7 @@ void CClassEventHandler::LoginNotice(const MsgPayload& payload) {
 }
 
 void CClassEventHandler::RoomEntered() {
+  m_window.Media().GiveVideoWindows();
   StartLoading(L"LoginLoading");
   m_window.BringToFront();
 }

@@ -52,6 +52,8 @@ void CMainCommandHandler::OnMainCommand(WPARAM command, MsgPayload* payload) {
 
 void CMainCommandHandler::Dispatch(WPARAM command, const MsgPayload& payload) {
   switch (command) {
+    case kEmoticon:
+      m_window.Chat().InsertEmoticon(payload.i0);
     case kQuizAnswer:
       m_window.Dialogs().QuizAnswered(payload);
       break;

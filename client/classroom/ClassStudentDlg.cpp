@@ -7,6 +7,7 @@
 #include "CDeploySettings.h"
 #include "CLogFile.h"
 #include "CMenuWnd.h"
+#include "CPlayerWdg.h"
 #include "CMessageWnd.h"
 #include "COptionUI.h"
 #include "CSliderUI.h"
@@ -52,9 +53,11 @@ void LogUserService(int level, const char* tag, const char* text) { TheLog().Wri
 
 ClassStudentDlg::ClassStudentDlg()
     : m_dialogs(*this), m_commands(*this), m_events(*this), m_documents(*this), m_classCommands(*this),
-      m_roomEvents(*this), m_voice(*this), m_attendance(Now()), m_schedule(*this) {
+      m_roomEvents(*this), m_voice(*this), m_chat(*this), m_media(*this), m_attendance(Now()), m_schedule(*this) {
   m_dialogs.RegisterRows(m_events);
   m_roomEvents.Register(m_events);
+  m_chat.Register(m_events);
+  m_media.Register(m_events);
 }
 
 ClassStudentDlg::~ClassStudentDlg() {
@@ -85,6 +88,7 @@ void ClassStudentDlg::InitWindow() {
     hidden->SetVisible(false);
   c.btnPlayMusic->SetEnabled(false);
   m_documents.Register(m_events);
+  m_media.AttachPlayers();
 
   // The loading animation covers the whiteboard area while the room is being entered.
   m_loading = new CWaitLoading;
@@ -152,7 +156,7 @@ void ClassStudentDlg::CreateTray() {
 }
 
 void ClassStudentDlg::Notify(TNotifyUI& msg) {
-  if (msg.sType != L"click" && m_classCommands.Notify(msg))
+  if (m_chat.Notify(msg) || (msg.sType != L"click" && m_classCommands.Notify(msg)))
     return;
   if (msg.sType == L"windowinit") {
     OnWindowInit();
@@ -316,6 +320,9 @@ LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
       m_commands.OnMainCommand(wParam, reinterpret_cast<MsgPayload*>(lParam));
       bHandled = true;
       return 0;
+    case WM_VIDEO_AREA_CHANGED:
+      bHandled = lParam && m_media.OnVideoArea(wParam, *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_DOWNLOAD_IGNORED:
       delete reinterpret_cast<MsgPayload*>(lParam);
       bHandled = true;
@@ -440,18 +447,18 @@ void ClassStudentDlg::LeaveClass(bool closeWindow) {
     PostMessage(GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void ClassStudentDlg::AppendChatLine(const std::wstring& markup) {
-  // Until the chat list control is in place the line only reaches the log.
-  TheLog().Write(1, "ClassStudentDlg::AppendChatLine", "%s", WideToUtf8(markup).c_str());
-}
+void ClassStudentDlg::AppendChatLine(const std::wstring& markup) { m_chat.AppendLine(markup); }
+
+void ClassStudentDlg::AppendChatText(const std::string& text) { m_chat.AppendText(text); }
 
 void ClassStudentDlg::ShowTeacherVideo(bool show) {
   m_state.teacherVideoShown = show;
+  m_media.ShowTeacherVideo(show);
   if (!show)
     ShowTeacherPlaceholder();
 }
 
-void ClassStudentDlg::ShowStudentVideo(bool show) { m_controls.playerStudent->SetVisible(show); }
+void ClassStudentDlg::ShowStudentVideo(bool show) { m_media.ShowStudentVideo(show); }
 
 void ClassStudentDlg::OpenDiagnostics() {
   // Until the diagnostics dialog is in place the request only reaches the log.

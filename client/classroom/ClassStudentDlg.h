@@ -6,6 +6,8 @@
 #include "CAttendanceReporter.h"
 #include "CClassDialogs.h"
 #include "CClassCommands.h"
+#include "CClassChat.h"
+#include "CClassMedia.h"
 #include "CClassControls.h"
 #include "CClassEventHandler.h"
 #include "CClassWindowState.h"
@@ -62,8 +64,11 @@ public:
                   const std::wstring& okText = L"确定");
 
   // A line of display markup at the end of the "all" chat list (system lines, praise,
-  // gifts, refusals).
+  // gifts, refusals). Text from the network goes through AppendChatText, or is escaped
+  // (CDisplayMarkup) before it becomes part of the markup.
   void AppendChatLine(const std::wstring& markup);
+  // A line of plain text (UTF-8) at the end of the "all" chat list, never read as markup.
+  void AppendChatText(const std::string& text);
   // The teacher's and the interacting student's video windows.
   void ShowTeacherVideo(bool show);
   void ShowStudentVideo(bool show);
@@ -83,6 +88,8 @@ public:
   // Started without a class: the login window instead.
   void ShowLoginWindow() { m_schedule.ShowLogin(); }
   CScheduleCommands& Schedule() { return m_schedule; }
+  CClassChat& Chat() { return m_chat; }
+  CClassMedia& Media() { return m_media; }
 
 private:
   void OnWindowInit();
@@ -113,6 +120,8 @@ private:
   CClassCommands m_classCommands;
   CRoomEvents m_roomEvents;
   CVoiceMessage m_voice;
+  CClassChat m_chat;
+  CClassMedia m_media;
   CAttendanceReporter m_attendance;
   CScheduleCommands m_schedule;
   std::unique_ptr<CTrayIcon> m_tray;

@@ -1,10 +1,13 @@
 #include "CData.h"
 
+
 #include "AppPaths.h"
 #include "AulixApi.h"
 #include "CDeploySettings.h"
 #include "CDocServerList.h"
 #include "CLogFile.h"
+#include "CMediaLib.h"
+#include "DesktopOpen.h"
 #include "CSettings.h"
 #include "IAppHost.h"
 #include "ServerEnvironment.h"
@@ -20,12 +23,6 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -74,7 +71,13 @@ CData& CData::Instance() {
 }
 
 CData::CData()
-    : m_updateChecker(std::make_shared<UpdateChecker>()), m_docServers(std::make_shared<CDocServerList>()) {}
+    : m_updateChecker(std::make_shared<UpdateChecker>()),
+      m_docServers(std::make_shared<CDocServerList>()),
+      m_media(std::make_unique<CMediaLib>()) {
+  // The class runs on without playback when the plugin is missing.
+  if (!m_media->LoadMediaLib(CMediaLib::DefaultPluginPath()))
+    TheLog().Write(2, "CData::CData", "load Cinevo.dll failed!");
+}
 
 CData::~CData() = default;
 
@@ -222,6 +225,7 @@ CClassRoom* CData::GetRoom() {
 
 void CData::Exit() {
   m_window = nullptr;
+  m_media.reset();
   {
     std::lock_guard guard(m_lock);
     m_updateChecker.reset();
@@ -491,17 +495,7 @@ void CData::ClearAttachments() { m_attachments.clear(); }
 bool CData::OpenAttachment(int id) const {
   auto it = std::find_if(m_attachments.begin(), m_attachments.end(),
                          [id](const AttachmentRecord& attachment) { return attachment.id == id; });
-  // A location starting with "-" would reach xdg-open as an option.
-  if (it == m_attachments.end() || it->location.empty() || it->location[0] == '-')
-    return false;
-  std::string program = "xdg-open";
-  std::string location = it->location;
-  char* argv[] = {program.data(), location.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
-    return false;
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  return true;
+  return it != m_attachments.end() && OpenWithDesktop(it->location);
 }
 
 void CData::StoreShape(const ShapeRecord& record) {

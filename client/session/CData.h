@@ -25,6 +25,7 @@
 #include <vector>
 
 class CDocServerList;
+class CMediaLib;
 class UpdateChecker;
 
 class CData {
@@ -44,13 +45,16 @@ public:
   bool LoginClass();
   void Logout();
   CClassRoom* GetRoom();
-  // Ends the program: releases the update checker and the engine and ends the message
-  // loop with code 0.
+  // Ends the program: releases the media binding, the update checker and the engine
+  // and ends the message loop with code 0.
   void Exit();
 
   // The update checker, created with the session data; null after Exit. A check running
   // on its worker thread holds its own reference, so it outlives Exit safely.
   std::shared_ptr<UpdateChecker> GetUpdateChecker();
+  // The media player plugin's binding, loaded with the session data; null after Exit.
+  // GUI thread only.
+  CMediaLib* GetMediaLib() const { return m_media.get(); }
 
   // The classroom window adds each server of EV_DOC_SERVERS, then starts the test. A
   // server with the same host and port is overwritten (false), a new one appended (true);
@@ -161,4 +165,5 @@ private:
   std::vector<std::string> m_pendingPages;
   std::shared_ptr<UpdateChecker> m_updateChecker;
   std::shared_ptr<CDocServerList> m_docServers;  // shared with a speed test still running
+  std::unique_ptr<CMediaLib> m_media;
 };

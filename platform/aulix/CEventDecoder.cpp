@@ -13,7 +13,7 @@ using json = nlohmann::json;
 enum class RecordKind { None, Member, Members, Chats, Attachment, Attachments, Doc, Docs, DocServers, Gift, Pointer, Shapes, Strings };
 
 bool IsKnownEvent(int event) {
-  return (event >= 0 && event <= 26 && event != 5) || event == 32 || (event >= 36 && event <= 50);
+  return (event >= 0 && event <= 27 && event != 5) || event == 32 || (event >= 36 && event <= 50);
 }
 
 RecordKind KindOf(int event) {

@@ -1,5 +1,7 @@
 #include "CRoomSession.h"
 
+#include "MemberRecord.h"
+
 #include "CAulixLibrary.h"
 #include "CEngineLog.h"
 #include "CEventDecoder.h"
@@ -231,6 +233,7 @@ void CRoomSession::HandleLine(std::string_view line, Outcome& outcome) {
     m_refused = true;
     outcome = Outcome::Ended;
   }
+  WatchTeacher(event, payload);
   MsgPayload* posted = CPayloadPool::Instance().Adopt(std::move(decoded.event));
   if (!PostMessage(m_window, WM_CLASS_COMMAND, static_cast<WPARAM>(event), reinterpret_cast<LPARAM>(posted))) {
     AULIX_WARN("CRoomSession::HandleLine", "window gone, event %d dropped", event);
@@ -279,12 +282,43 @@ void CRoomSession::SendChat(const std::string& textFlow, int flags) {
 }
 
 void CRoomSession::SetVideoWindow(const std::string& who, NativeWindow window) {
-  // Room video is not carried by this engine; remember nothing but say so once per call.
-  AULIX_INFO("CRoomSession::SetVideoWindow", "%s video window %lu (room video is not rendered)", who.c_str(),
-             static_cast<unsigned long>(window));
+  AULIX_INFO("CRoomSession::SetVideoWindow", "%s video window %lu", who.c_str(), static_cast<unsigned long>(window));
+  // Only the teacher's video is streamed by the room.
+  if (who == "tea")
+    m_teacherVideo.SetWindow(window);
 }
 
-bool CRoomSession::PlaceVideo(NativeWindow, int, int, int, int) { return false; }
+bool CRoomSession::PlaceVideo(NativeWindow window, int x, int y, int width, int height) {
+  return m_teacherVideo.Place(window, x, y, width, height);
+}
+
+void CRoomSession::WatchTeacher(int event, const MsgPayload& payload) {
+  auto teacher = [this](const MemberRecord& member, bool present) {
+    if (member.role == "1")
+      m_teacherVideo.SetTeacher(present, present && member.cam);
+  };
+  switch (event) {
+    case EV_VIDEO_STREAM:
+      if (payload.s0 == "tea")
+        m_teacherVideo.SetStream(payload.s1, payload.i0 != 0);
+      break;
+    case EV_MEMBER_JOINED:
+    case EV_MEMBER_LEFT:
+      if (const auto* member = payload.Records<MemberRecord>())
+        teacher(*member, event == EV_MEMBER_JOINED);
+      break;
+    case EV_MEMBER_LIST:
+      for (int i = 0; i < payload.i0 && payload.p; ++i)
+        teacher(payload.Records<MemberRecord>()[i], true);
+      break;
+    case EV_MEMBER_FLAG:
+      if (const auto* member = payload.Records<MemberRecord>(); member && member->role == "1" && payload.i0 == 1)
+        m_teacherVideo.SetTeacher(true, payload.i1 != 0);
+      break;
+    default:
+      break;
+  }
+}
 
 void CRoomSession::SubmitAnswer(const std::string& type, const std::string& answer, const std::string& name) {
   Queue(Line({{"type", "answer"}, {"questionType", type}, {"answer", answer}, {"name", name}}));

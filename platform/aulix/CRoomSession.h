@@ -5,6 +5,7 @@
 #include "CClassRoom.h"
 #include "CLineReader.h"
 #include "CRoomAddress.h"
+#include "CTeacherVideo.h"
 #include "CVoiceRecorder.h"
 #include "WinTypes.h"
 
@@ -64,6 +65,8 @@ private:
   bool WriteSome(int fd);
   void HandleLine(std::string_view line, Outcome& outcome);
   void PostEvent(std::string_view line);
+  // What the teacher's video needs to know of a room event.
+  void WatchTeacher(int event, const MsgPayload& payload);
   void PostLocal(int event);
   bool Queue(std::string line, bool onlyWhenLoggedIn = true);
   std::string LoginLine() const;
@@ -82,5 +85,6 @@ private:
   std::deque<std::string> m_out;
   size_t m_outOffset = 0;  // bytes of m_out.front() already written
   CVoiceRecorder m_recorder;
+  CTeacherVideo m_teacherVideo;
   std::thread m_thread;
 };

@@ -2,7 +2,7 @@
 // Events the engine posts as WM_CLASS_COMMAND (wParam = event, lParam = MsgPayload*).
 // Array events put the element count in i0 and the first element in p; the engine never
 // posts a count below 0 or one that disagrees with the array. Events not listed here
-// (5, 27 to 31, 33 to 35) are not posted by this engine.
+// (5, 28 to 31, 33 to 35) are not posted by this engine.
 #include "WinTypes.h"
 
 enum ClassEvent : WPARAM {
@@ -36,7 +36,9 @@ enum ClassEvent : WPARAM {
   EV_CHAT_SWITCH = 23,      // i0 = 1 chat on / 0 off
   EV_CALL_ANSWERED = 24,    // i0 = 1 video / 0 audio, i1 = opened, s0 = user ID
   EV_INVITATION = 25,       // i0 = 1 invited to interact
-  EV_REMOVED = 26,          // i0 = 1 logged in elsewhere / 0 sent out, s0 = reason
+  EV_REMOVED = 26,
+  EV_VIDEO_STREAM = 27,     // s0 = whose video ("tea"), s1 = stream address, i0 = 1 streaming / 0 not;
+                            // the engine plays it itself, the client shows nothing of it          // i0 = 1 logged in elsewhere / 0 sent out, s0 = reason
   EV_GIFT = 32,             // p = one GiftRecord
   EV_TOP_MESSAGE = 36,      // s0 = TextFlow markup; empty hides the bar
   EV_COMMAND = 37,          // i0 = kind: 8 devices (s0 camera, s1 microphone); 9 bullet chat (i1);

@@ -2,6 +2,7 @@
 
 #include "CMarkupText.h"
 #include "CPaintManagerUI.h"
+#include "CTextSprite.h"
 #include "detail/PaintManagerImpl.h"
 
 #include <QPainter>
@@ -267,6 +268,11 @@ SIZE CRenderContext::MeasureTextPath(const std::wstring& text, const std::wstrin
   font.setPixelSize(std::max(1, pixelSize));
   QFontMetrics metrics(font);
   return SIZE{metrics.horizontalAdvance(QString::fromStdWString(text)), metrics.height()};
+}
+
+void CRenderContext::DrawSprite(const CTextSprite& sprite, POINT at) {
+  m_painter.drawImage(QPoint(static_cast<int>(at.x), static_cast<int>(at.y)),
+                      *static_cast<const QImage*>(sprite.Picture()));
 }
 
 void CRenderContext::PushClip(const RECT& rc) {

@@ -10,6 +10,7 @@
 
 class CPaintManagerUI;
 class QLine;
+class CTextSprite;
 class QPainter;
 class QRect;
 template <typename T>
@@ -58,6 +59,8 @@ public:
 
   // Where a block of `size` goes inside `rc` under the DT_* alignment flags.
   static POINT AlignIn(const RECT& rc, SIZE size, unsigned style);
+  // A text drawn before into its own picture, its top-left corner at `at`.
+  void DrawSprite(const CTextSprite& sprite, POINT at);
 
   void PushClip(const RECT& rc);
   void PopClip();

@@ -1,0 +1,210 @@
+#include "CClassChat.h"
+
+#include "CButtonUI.h"
+#include "CClassEventHandler.h"
+#include "CData.h"
+#include "CDisplayMarkup.h"
+#include "CFaceCtrl.h"
+#include "CFaceSelDlg.h"
+#include "CLabelUI.h"
+#include "CLogFile.h"
+#include "COptionUI.h"
+#include "CPopupLiteralDlg.h"
+#include "CRichEditUI.h"
+#include "CScrollBarUI.h"
+#include "CTabLayoutUI.h"
+#include "ChatListCtrl.h"
+#include "ChatRecord.h"
+#include "ClassEvent.h"
+#include "ClassStudentDlg.h"
+#include "OpenWebAddress.h"
+#include "DownFile.h"
+#include "GiftRecord.h"
+#include "PubUtils.h"
+#include "TextConv.h"
+#include "UrlHelpers.h"
+#include "WinMessages.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kAllTab = 0;
+constexpr int kQuestionTab = 1;
+constexpr long kQuestionOptionNarrow = 40;
+
+// The time of a "YYYY-MM-DD HH:MM:SS" text: the part after its first blank.
+std::wstring TimeOf(const std::string& dateTime) {
+  size_t blank = dateTime.find(' ');
+  return Utf8ToWide(blank == std::string::npos ? dateTime : dateTime.substr(blank + 1));
+}
+
+std::wstring Escaped(const std::string& utf8) {
+  CDisplayMarkup markup;
+  markup.AppendText(utf8);
+  return Utf8ToWide(markup.Str());
+}
+
+}  // namespace
+
+CClassChat::CClassChat(ClassStudentDlg& window) : m_window(window) {}
+
+CClassChat::~CClassChat() {
+  if (CWindowWnd* picker = CWindowWnd::FromHandle(m_facePicker))
+    picker->DestroyWindow();
+}
+
+void CClassChat::Register(CClassEventHandler& events) {
+  events.On(EV_CHAT_HISTORY, [this](const MsgPayload& p) { History(p); });
+  events.On(EV_CHAT_MESSAGE, [this](const MsgPayload& p) { Message(p); });
+  events.On(EV_TEXT, [this](const MsgPayload& p) { AppendText(p.s0); });
+  events.On(EV_GIFT, [this](const MsgPayload& p) { Gift(p); });
+}
+
+void CClassChat::AppendLine(const std::wstring& markup) { m_window.Controls().chatAllMsg->AddSystemEntry(markup); }
+
+void CClassChat::AppendText(const std::string& utf8) { AppendLine(Escaped(utf8)); }
+
+void CClassChat::AddText(ChatListCtrl* list, const MemberRecord& sender, const std::wstring& markup,
+                         const std::wstring& time) {
+  list->AddChatEntry(sender, markup, time);
+  if (sender.role != "0")
+    m_window.Controls().chatTeaMsg->AddChatEntry(sender, markup, time);
+}
+
+void CClassChat::History(const MsgPayload& payload) {
+  const auto* records = payload.Records<ChatRecord>();
+  if (!records)
+    return;
+  CClassControls& c = m_window.Controls();
+  ChatListCtrl* list = payload.i1 ? c.chatAskMsg : c.chatAllMsg;
+  for (int i = 0; i < payload.i0; ++i) {
+    int seconds = 0;
+    std::wstring markup = PubUtils::GetContentByFlexText(records[i].message, seconds);
+    AddText(list, records[i].sender, markup, TimeOf(records[i].dateTime));
+  }
+}
+
+void CClassChat::Message(const MsgPayload& payload) {
+  const auto* sender = payload.Records<MemberRecord>();
+  if (!sender)
+    return;
+  CClassControls& c = m_window.Controls();
+  int seconds = 0;
+  std::wstring markup = PubUtils::GetContentByFlexText(payload.s0, seconds);
+  std::wstring time = TimeOf(payload.s1);
+  bool question = payload.i0 != 0;
+  if (question) {
+    c.chatAskMsg->AddChatEntry(*sender, markup, time);
+  } else if (seconds >= 1) {
+    c.chatAllMsg->AddVoiceEntry(*sender, markup, time, seconds);
+  } else {
+    c.chatAllMsg->AddChatEntry(*sender, markup, time);
+    if (c.optSubtitle->IsSelected() && m_overlay)
+      m_overlay->AddFlyingText(markup);
+  }
+  if (sender->role != "0")
+    c.chatTeaMsg->AddChatEntry(*sender, markup, time);
+  CountNew(question);
+}
+
+void CClassChat::CountNew(bool question) {
+  CClassControls& c = m_window.Controls();
+  CClassWindowState& state = m_window.State();
+  int tab = question ? kQuestionTab : kAllTab;
+  if (c.chatTab->GetCurSel() == tab)
+    return;
+  int count = question ? ++state.newQuestions : ++state.newMessages;
+  if (question) {
+    c.optQuestion->SetFixedWidth(kQuestionOptionNarrow);
+    c.lblQustionCount->SetText(std::to_wstring(count));
+    c.lblQustionCount->SetVisible(true);
+  }
+  // The tip remembers the tab it leads to.
+  c.btnMsgTip->SetTag(static_cast<std::uintptr_t>(tab));
+  c.btnMsgTip->SetText(std::to_wstring(count) + (question ? L"条新提问消息" : L"条新消息"));
+  c.btnMsgTip->SetVisible(true);
+}
+
+void CClassChat::Gift(const MsgPayload& payload) {
+  const auto* gift = payload.Records<GiftRecord>();
+  if (!gift)
+    return;
+  std::wstring line = L"*系统消息*: " + Escaped(gift->sender) + L"送给" + Escaped(gift->receiver) + L"[" +
+                      Escaped(gift->giftName) + L"]";
+  if (!gift->pictureUrl.empty()) {
+    // The picture is shown from our own cache, under a name we made.
+    std::string cached = GetCacheFilePath(gift->pictureUrl);
+    std::error_code error;
+    if (!std::filesystem::exists(cached, error))
+      DownFile(gift->pictureUrl, m_window.GetHWND(), WM_DOWNLOAD_IGNORED, 0, cached);
+    if (cached.find_first_of(" <>") == std::string::npos)
+      line += L"<i " + Utf8ToWide(cached) + L">";
+  }
+  AppendLine(line);
+}
+
+bool CClassChat::Notify(TNotifyUI& msg) {
+  CClassControls& c = m_window.Controls();
+  if (msg.sType == L"link") {
+    OpenLink(msg.sText);
+  } else if (msg.sType == L"selectchanged" && msg.pSender == c.optTeaMsg) {
+    ShowTeacherOnly(c.optTeaMsg->IsSelected());
+  } else if (msg.sType == L"selectchanged" && msg.pSender == c.optSubtitle) {
+    SwitchOverlay(c.optSubtitle->IsSelected());
+  } else if (msg.sType == L"click" && msg.pSender == c.btnFace) {
+    OpenFacePicker();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CClassChat::OpenLink(const std::wstring& target) {
+  // Only http and https reach the browser; anything else is logged and dropped.
+  std::string address = WideToUtf8(target);
+  if (!OpenWebAddress(address))
+    TheLog().Write(2, "ClassStudentDlg::Notify", "link not opened: %s", address.c_str());
+}
+
+void CClassChat::ShowTeacherOnly(bool teacherOnly) {
+  CClassControls& c = m_window.Controls();
+  ChatListCtrl* from = teacherOnly ? c.chatAllMsg : c.chatTeaMsg;
+  ChatListCtrl* to = teacherOnly ? c.chatTeaMsg : c.chatAllMsg;
+  if (from->IsVisible())
+    to->SetScrollPos(from->GetScrollPos());
+  from->SetVisible(false);
+  to->SetVisible(true);
+  c.optTeaMsg->SetText(teacherOnly ? L"看全部" : L"只看老师");
+}
+
+void CClassChat::SwitchOverlay(bool on) {
+  COptionUI* option = m_window.Controls().optSubtitle;
+  if (!m_overlay)
+    m_overlay = std::make_unique<CPopupLiteralDlg>();
+  if (on)
+    m_overlay->ShowOverlay(m_window.GetHWND());
+  else
+    m_overlay->HideOverlay();
+  option->SetText(on ? L"点击关闭弹幕" : L"点击打开弹幕");
+  option->SetToolTip(on ? L"点击关闭弹幕" : L"点击打开弹幕");
+}
+
+void CClassChat::OpenFacePicker() {
+  if (CWindowWnd::FromHandle(m_facePicker))
+    return;
+  const RECT& button = m_window.Controls().btnFace->GetPos();
+  POINT anchor = m_window.ClientToScreen(POINT{button.left, button.top - 4});
+  CFaceSelDlg* picker = CFaceSelDlg::Open(m_window.GetHWND(), anchor);
+  m_facePicker = picker ? picker->GetHWND() : nullptr;
+}
+
+void CClassChat::InsertEmoticon(int index) {
+  std::vector<std::wstring> faces = CFaceCtrl::ReadFaceList(CFaceSelDlg::kFaceFolder, CFaceSelDlg::kFaceList);
+  std::wstring path = index >= 0 && index < static_cast<int>(faces.size()) ? faces[static_cast<size_t>(index)] : L"";
+  CRichEditUI* input = m_window.Controls().sendMsgEdt;
+  if (path.empty() || !input->InsertPicture(path))
+    return;
+  input->SetFocus();
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Hands a file or an address to the desktop's default handler (xdg-open), started without a
+// shell so nothing in the location is interpreted.
+#include <string>
+
+// False when the location is empty, starts with "-" (it would reach xdg-open as an option)
+// or the handler cannot be started.
+bool OpenWithDesktop(const std::string& location);

@@ -1,0 +1,177 @@
+#include "CTeacherVideo.h"
+
+#include "CEngineLog.h"
+
+#include <vlc/vlc.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+CTeacherVideo::CTeacherVideo() : m_watchdog([this] { Watch(); }) {}
+
+CTeacherVideo::~CTeacherVideo() {
+  {
+    std::lock_guard guard(m_lock);
+    m_quit = true;
+    Stop();
+  }
+  m_wake.notify_all();
+  m_watchdog.join();
+  if (m_vlc)
+    libvlc_release(m_vlc);
+  if (m_x)
+    xcb_disconnect(m_x);
+}
+
+void CTeacherVideo::SetWindow(NativeWindow window) {
+  std::lock_guard guard(m_lock);
+  if (window == m_window)
+    return;
+  Stop();
+  m_window = window;
+  Update();
+}
+
+bool CTeacherVideo::Place(NativeWindow window, int x, int y, int width, int height) {
+  std::lock_guard guard(m_lock);
+  if (!window || window != m_window || !m_x || width <= 0 || height <= 0)
+    return false;
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                  static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  xcb_configure_window(m_x, static_cast<xcb_window_t>(window),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
+  xcb_flush(m_x);
+  return true;
+}
+
+void CTeacherVideo::SetStream(const std::string& url, bool on) {
+  std::lock_guard guard(m_lock);
+  if (url != m_url)
+    Stop();
+  m_url = url;
+  m_streamOn = on;
+  Update();
+}
+
+void CTeacherVideo::SetTeacher(bool present, bool camera) {
+  std::lock_guard guard(m_lock);
+  m_present = present;
+  m_camera = camera;
+  Update();
+}
+
+bool CTeacherVideo::IsPlaying() const {
+  std::lock_guard guard(m_lock);
+  return m_player != nullptr;
+}
+
+bool CTeacherVideo::IsShown() const {
+  std::lock_guard guard(m_lock);
+  return m_shown;
+}
+
+bool CTeacherVideo::Wanted() const { return m_window && !m_url.empty() && m_streamOn && m_present && m_camera; }
+
+void CTeacherVideo::Update() {
+  if (!Wanted())
+    Stop();
+  else if (!m_player)
+    Start();
+}
+
+void CTeacherVideo::Start() {
+  if (!m_x) {
+    m_x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_x)) {
+      AULIX_WARN("CTeacherVideo::Start", "no X display: the teacher's video is not shown");
+      xcb_disconnect(m_x);
+      m_x = nullptr;
+      m_streamOn = false;
+      return;
+    }
+  }
+  if (!m_vlc) {
+    const char* options[] = {"--no-audio", "--no-osd", "--no-video-title-show", "--network-caching=300"};
+    m_vlc = libvlc_new(sizeof options / sizeof *options, options);
+    if (!m_vlc) {
+      AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the teacher's video is not shown");
+      m_streamOn = false;
+      return;
+    }
+  }
+  libvlc_media_t* media = libvlc_media_new_location(m_vlc, m_url.c_str());
+  if (!media)
+    return;
+  libvlc_media_add_option(media, ":demux=mjpeg");
+  m_player = libvlc_media_player_new_from_media(media);
+  libvlc_media_release(media);
+  if (!m_player)
+    return;
+  libvlc_media_player_set_xwindow(m_player, static_cast<std::uint32_t>(m_window));
+  libvlc_video_set_mouse_input(m_player, false);
+  libvlc_video_set_key_input(m_player, false);
+  libvlc_media_player_play(m_player);
+  m_lastShown = 0;
+  m_startedAt = m_lastProgress = std::chrono::steady_clock::now();
+  AULIX_INFO("CTeacherVideo::Start", "teacher video %s", m_url.c_str());
+}
+
+void CTeacherVideo::Stop() {
+  Show(false);
+  if (!m_player)
+    return;
+  libvlc_media_player_stop(m_player);
+  libvlc_media_player_release(m_player);
+  m_player = nullptr;
+  AULIX_INFO("CTeacherVideo::Stop", "teacher video stopped");
+}
+
+void CTeacherVideo::Show(bool show) {
+  if (show == m_shown || !m_x || !m_window)
+    return;
+  m_shown = show;
+  AULIX_INFO("CTeacherVideo::Show", show ? "teacher video shown" : "teacher video hidden");
+  auto window = static_cast<xcb_window_t>(m_window);
+  if (show)
+    xcb_map_window(m_x, window);
+  else
+    xcb_unmap_window(m_x, window);
+  xcb_flush(m_x);
+}
+
+void CTeacherVideo::Watch() {
+  std::unique_lock guard(m_lock);
+  while (!m_quit) {
+    m_wake.wait_for(guard, kCheck);
+    auto now = std::chrono::steady_clock::now();
+    if (!m_player) {
+      // A stream that ended is tried again while the camera stays on.
+      if (Wanted() && now - m_startedAt >= kRetry)
+        Start();
+      continue;
+    }
+    libvlc_state_t state = libvlc_media_player_get_state(m_player);
+    // A live stream has no running time: the pictures decoded tell whether frames arrive.
+    long long shown = 0;
+    if (libvlc_media_t* media = libvlc_media_player_get_media(m_player)) {
+      libvlc_media_stats_t stats{};
+      if (libvlc_media_get_stats(media, &stats))
+        shown = stats.i_decoded_video;
+      libvlc_media_release(media);
+    }
+    if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped) {
+      AULIX_INFO("CTeacherVideo::Watch", "teacher video ended (state %d)", static_cast<int>(state));
+      Stop();
+      m_startedAt = now;
+      continue;
+    }
+    if (shown > m_lastShown) {
+      m_lastShown = shown;
+      m_lastProgress = now;
+      Show(true);
+    } else if (now - m_lastProgress >= kStall) {
+      Show(false);
+    }
+  }
+}

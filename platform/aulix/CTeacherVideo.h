@@ -1,0 +1,69 @@
+#pragma once
+// The teacher's video as the engine shows it: the room announces the teacher's camera
+// stream (event 27); while the teacher is in the room with the camera on and the client has
+// given a window for "tea", the stream plays into that window with libvlc. The window is
+// mapped only while frames arrive: a stream that stalls or ends is unmapped, so the client's
+// picture behind it shows, and is tried again a little later while the camera stays on.
+//
+// Threads: the room session's thread reports the room's state, the GUI thread gives and
+// places the window; a watchdog thread of its own checks progress. All under one lock.
+#include "AulixTypes.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct libvlc_instance_t;
+struct libvlc_media_player_t;
+struct xcb_connection_t;
+
+class CTeacherVideo {
+public:
+  static constexpr std::chrono::milliseconds kCheck{200};
+  static constexpr std::chrono::milliseconds kStall{1500};
+  static constexpr std::chrono::milliseconds kRetry{2000};
+
+  CTeacherVideo();
+  ~CTeacherVideo();
+  CTeacherVideo(const CTeacherVideo&) = delete;
+  CTeacherVideo& operator=(const CTeacherVideo&) = delete;
+
+  void SetWindow(NativeWindow window);
+  // Moves and sizes the window (client coordinates of its parent); false when it is not
+  // the teacher's window.
+  bool Place(NativeWindow window, int x, int y, int width, int height);
+  // Event 27 for "tea": the stream address, and whether the camera streams at all.
+  void SetStream(const std::string& url, bool on);
+  // Events 6, 7, 8 and 10 about the teacher: present in the room, camera on.
+  void SetTeacher(bool present, bool camera);
+
+  bool IsPlaying() const;
+  bool IsShown() const;
+
+private:
+  bool Wanted() const;
+  void Update();
+  void Start();
+  void Stop();
+  void Show(bool show);
+  void Watch();
+
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;
+  NativeWindow m_window = 0;
+  std::string m_url;
+  bool m_streamOn = false;
+  bool m_present = false;
+  bool m_camera = false;
+  bool m_shown = false;
+  bool m_quit = false;
+  libvlc_instance_t* m_vlc = nullptr;
+  libvlc_media_player_t* m_player = nullptr;
+  xcb_connection_t* m_x = nullptr;
+  long long m_lastShown = 0;  // pictures decoded so far
+  std::chrono::steady_clock::time_point m_lastProgress;
+  std::chrono::steady_clock::time_point m_startedAt;
+  std::thread m_watchdog;
+};
