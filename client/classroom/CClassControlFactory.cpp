@@ -12,16 +12,6 @@
 
 namespace {
 
-// Controls whose own implementation has not been written yet are plain containers with
-// this user data, so the window and the tests can tell them apart.
-constexpr wchar_t kPlaceholder[] = L"placeholder";
-
-CControlUI* Placeholder() {
-  auto* control = new CContainerUI;
-  control->SetUserData(kPlaceholder);
-  return control;
-}
-
 // The drawing toolbar has no use in the student's client; it stays a hidden container.
 CControlUI* HiddenToolbar() {
   auto* toolbar = new CContainerUI;
@@ -48,6 +38,3 @@ CControlUI* CClassControlFactory::Create(const std::wstring& className) {
   return maker == Makers().end() ? nullptr : maker->second();
 }
 
-bool CClassControlFactory::IsPlaceholder(const CControlUI* control) {
-  return control && control->GetUserData() == kPlaceholder;
-}

@@ -9,6 +9,4 @@ class CClassControlFactory {
 public:
   // A new control for `className`, or null for a name that is not one of the six.
   static CControlUI* Create(const std::wstring& className);
-  // Whether the control in place of `className` is still the plain stand-in container.
-  static bool IsPlaceholder(const CControlUI* control);
 };

@@ -54,6 +54,7 @@ void CMainCommandHandler::Dispatch(WPARAM command, const MsgPayload& payload) {
   switch (command) {
     case kEmoticon:
       m_window.Chat().InsertEmoticon(payload.i0);
+      break;
     case kQuizAnswer:
       m_window.Dialogs().QuizAnswered(payload);
       break;

@@ -6,6 +6,7 @@
 #include "COptionUI.h"
 #include "CRichEditUI.h"
 #include "CUserListCtrl.h"
+#include "CPlayerWdg.h"
 #include "ClassWindowFixture.h"
 #include "DocServerRecord.h"
 #include "UITestDriver.h"
@@ -199,6 +200,17 @@ const EventRow kRows[] = {
      [](ClassWindowTest& t) {
        EXPECT_EQ(t.C().lblTeacherUpCount->GetText(), L"7");
        EXPECT_EQ(t.ChatLines(), std::vector<std::string>{"小红对老师赞了一下 <i praise.png>"});
+     }},
+    {"PraiseNameIsNeverMarkup", Nothing, 12,
+     [](auto&) {
+       MsgPayload p;
+       p.s0 = "<i /etc/passwd><a file:///x>";
+       p.i0 = 9;
+       return p;
+     },
+     [](ClassWindowTest& t) {
+       EXPECT_EQ(t.ChatLines(),
+                 std::vector<std::string>{"&lt;i /etc/passwd&gt;&lt;a file:///x&gt;对老师赞了一下 <i praise.png>"});
      }},
     {"PraiseCountWithoutName", Nothing, 12,
      [](auto&) {

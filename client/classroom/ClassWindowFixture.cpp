@@ -1,5 +1,8 @@
 #include "ClassWindowFixture.h"
 
+#include "ChatListCtrl.h"
+#include "CTextUI.h"
+
 #include "AppPaths.h"
 #include "CMessageWnd.h"
 #include "CControlUI.h"
@@ -86,11 +89,15 @@ MemberRecord ClassWindowTest::Member(const std::string& key, const std::string& 
 std::string ClassWindowTest::Log() const { return testsupport::ReadFile(GetDataFolder() + "/LumoraStu.log"); }
 
 std::vector<std::string> ClassWindowTest::ChatLines() const {
-  std::string log = Log().substr(m_logStart);
+  // System lines are entries of one text in the "all" list.
   std::vector<std::string> lines;
-  std::regex line(R"(ClassStudentDlg::AppendChatLine:\t\t([^\r\n]*))");
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-    lines.push_back((*it)[1]);
+  ChatListCtrl* list = m_window->Controls().chatAllMsg;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    auto* entry = dynamic_cast<CContainerUI*>(list->GetItemAt(i));
+    auto* text = entry && entry->GetCount() == 1 ? dynamic_cast<CTextUI*>(entry->GetItemAt(0)) : nullptr;
+    if (text)
+      lines.push_back(WideToUtf8(text->GetText()));
+  }
   return lines;
 }
 
