@@ -1,5 +1,7 @@
 #include "CScenario.h"
 
+#include "CJsonParser.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -21,7 +23,7 @@ bool CScenario::Load(const std::string& path, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false, true);
+  nlohmann::json root = CJsonParser::Parse(text.str(), true);
   if (root.is_discarded() || !root.is_object()) {
     error = path + " is not a JSON object";
     return false;

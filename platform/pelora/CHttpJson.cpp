@@ -1,5 +1,7 @@
 #include "CHttpJson.h"
 
+#include "CJsonParser.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -62,7 +64,7 @@ CHttpJson::Result CHttpJson::Request(const std::string& url, const nlohmann::jso
     return result;
   }
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
-  nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+  nlohmann::json parsed = CJsonParser::Parse(answer);
   if (result.status != 200) {
     result.error = ServerText(parsed, result.status);
     return result;

@@ -16,7 +16,7 @@ namespace {
 
 struct BadAnswer {
   int status;
-  const char* body;
+  std::string body;
   const char* expected;  // the error text, or a part of it
 };
 
@@ -53,6 +53,7 @@ TEST(PeloraHttpTest, BadLoginAnswersAreErrors) {
       {200, "not json at all", "json error"},
       {200, "[1,2,3]", "json error"},
       {200, R"({"name":"no token"})", "json error"},
+      {200, R"({"token":"t","pad":)" + std::string(200000, '[') + std::string(200000, ']') + "}", "json error"},
   };
   testsupport::TempDataDir data;
   for (const auto& answer : answers) {
@@ -69,7 +70,7 @@ TEST(PeloraHttpTest, BadLoginAnswersAreErrors) {
     auto result = NextResult(window, service);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->command, USER_LOGIN);
-    EXPECT_NE(result->values.error, 0) << answer.body;
+    EXPECT_NE(result->values.error, 0) << answer.body.substr(0, 80);
     EXPECT_NE(result->values.s0.find(answer.expected), std::string::npos) << result->values.s0;
     ReleaseUserlib(&service);
   }
