@@ -3,6 +3,7 @@
 #include "CDeploySettings.h"
 #include "CLogFile.h"
 #include "CSettings.h"
+#include "CurlLimits.h"
 #include "WinApi.h"
 #include "WinMessages.h"
 
@@ -60,6 +61,7 @@ PostResult PostMp3(const std::string& url, const std::string& mp3Path, char* ans
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, KeepLastPiece);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, answer);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  SetStallLimits(curl.get());
   result.code = curl_easy_perform(curl.get());
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
   return result;
