@@ -67,8 +67,9 @@ PostResult PostMp3(const std::string& url, const std::string& mp3Path, char* ans
   return result;
 }
 
-// Fills s1 (the address) or s2 (the error text) from a 200 answer.
-void ReadAnswer(const char* answer, MsgPayload& task) {
+}  // namespace
+
+void ReadVoiceUploadAnswer(const char* answer, MsgPayload& task) {
   nlohmann::json json;
   std::string parseError;
   try {
@@ -94,8 +95,6 @@ void ReadAnswer(const char* answer, MsgPayload& task) {
   task.s1 = "http://" + text("bucket") + text("path");
 }
 
-}  // namespace
-
 std::string VoiceUploadUrl(const std::string& uploadParam) {
   int environment = CSettings::GetInt(SettingKey::LoginType, 2);
   if (environment == 1)
@@ -109,7 +108,7 @@ void DoUpLoadMp3(MsgPayload* task, const std::string& url, HWND window) {
   char answer[kAnswerSize] = {};
   PostResult result = PostMp3(url, task->s0, answer);
   if (result.status == 200) {
-    ReadAnswer(answer, *task);
+    ReadVoiceUploadAnswer(answer, *task);
   } else {
     task->s2 = "发送语音文件失败(" + std::to_string(result.status) + ")";
     TheLog().Write(2, "__DoUpLoadMp3", "curl error. %s", curl_easy_strerror(result.code));

@@ -119,15 +119,17 @@ int UpdateChecker::Check() {
     Post(3);
     return -1;
   }
-  if (!FetchManifest())
-    return -1;
-  return CompareManifest() ? 0 : -1;
+  return FetchManifest() ? 0 : -1;
 }
 
 bool UpdateChecker::FetchVersion() {
   JsonAnswer answer = GetJson(m_server + "/version/" + m_appName);
-  m_versionAnswer = answer.json;
-  if (answer.status != 200)
+  return ReadVersionAnswer(answer.status, std::move(answer.json));
+}
+
+bool UpdateChecker::ReadVersionAnswer(long status, nlohmann::json answer) {
+  m_versionAnswer = std::move(answer);
+  if (status != 200)
     PostError(L"cannot get remote version");
   const nlohmann::json& json = m_versionAnswer;
   bool complete = json.is_object() && json.contains("latest-version") && json["latest-version"].is_string() &&
@@ -212,10 +214,14 @@ void UpdateChecker::AddFile(const std::string& fullPath, const std::string& rela
 
 bool UpdateChecker::FetchManifest() {
   JsonAnswer answer = GetJson(m_server + "/latest/" + m_appName);
-  m_manifestAnswer = answer.json;
-  if (answer.status != 200)
+  return ReadManifestAnswer(answer.status, std::move(answer.json));
+}
+
+bool UpdateChecker::ReadManifestAnswer(long status, nlohmann::json answer) {
+  m_manifestAnswer = std::move(answer);
+  if (status != 200)
     PostError(L"cannot get latest version");
-  return m_manifestAnswer.is_object();
+  return m_manifestAnswer.is_object() && CompareManifest();
 }
 
 bool UpdateChecker::CompareManifest() {
