@@ -74,7 +74,7 @@ void ReadVoiceUploadAnswer(const char* answer, MsgPayload& task) {
   std::string parseError;
   try {
     json = nlohmann::json::parse(answer);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // a syntax error, or a number out of range
     parseError = error.what();
   }
   auto status = json.is_object() ? json.find("status") : json.end();

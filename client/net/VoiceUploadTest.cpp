@@ -104,6 +104,7 @@ TEST_F(VoiceUploadTest, ReportsEveryFailureWithItsTextAndLogLine) {
        "__DoUpLoadMp3:\t\t发送语音文件失败，json错误{\"status\":\"200\""},
       {200, R"({"status":200,"buck)", "", "发送语音文件失败(json error)", "json错误{\"status\":200,\"buck, [json.exception.parse_error"},
       {200, "[200]", "", "发送语音文件失败(json error)", "json错误[200], \r\n"},
+      {200, R"({"status":1e999})", "", "发送语音文件失败(json error)", "json错误{\"status\":1e999}, [json.exception.out_of_range"},
       {200, padded, "http://b/p", "", ""},  // one piece of 542 bytes keeps its first 511
   };
   for (const auto& c : cases) {

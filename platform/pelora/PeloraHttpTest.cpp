@@ -76,6 +76,37 @@ TEST(PeloraHttpTest, BadLoginAnswersAreErrors) {
   }
 }
 
+TEST(PeloraHttpTest, ClassesWithoutOrWithABadSignUpCountCountNoSignUps) {
+  testsupport::TempDataDir data;
+  testsupport::LoopbackHttpServer server;
+  server.Server().Post("/account/login", [&](const auto&, auto& response) {
+    response.set_content(R"({"token":"t","userId":"5001","name":"n"})", "application/json");
+  });
+  server.Server().Get("/account/classes", [&](const auto&, auto& response) {
+    response.set_content(R"({"month":202612,"classes":[{"url":"http://h/class/1","start":1,"end":2},)"
+                         R"({"url":"http://h/class/2","start":1,"end":2,"signUps":"many"},)"
+                         R"({"url":"http://h/class/3","start":1,"end":2,"signUps":36}]})",
+                         "application/json");
+  });
+  server.Start();
+  std::string base = server.Url("");
+  CMessageQueue window;
+  CPelora* service = CreateUserlib(data.Root().c_str(), window.Handle(), 0, base.c_str(), nullptr);
+  service->LoginUser("u", "p", "");
+  auto login = NextResult(window, service);
+  ASSERT_TRUE(login);
+  ASSERT_EQ(login->values.error, 0) << login->values.s0;
+  service->RequestMonthClasses(202612);
+  auto result = NextResult(window, service);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->command, USER_MONTH_CLASSES);
+  ASSERT_EQ(result->records.size(), 3u);
+  EXPECT_EQ(result->records[0].signUps, 0);
+  EXPECT_EQ(result->records[1].signUps, 0);
+  EXPECT_EQ(result->records[2].signUps, 36);
+  ReleaseUserlib(&service);
+}
+
 TEST(PeloraHttpTest, UnreachableServiceIsAnError) {
   testsupport::TempDataDir data;
   CMessageQueue window;
