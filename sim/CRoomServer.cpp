@@ -142,7 +142,7 @@ void CRoomServer::AcceptAll() {
     int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE)
-        std::cerr << "lumora-sim: no file descriptor for a new room connection: " << std::strerror(errno) << "\n";
+        PauseAccepting(true);
       return;
     }
     int on = 1;
@@ -182,6 +182,20 @@ void CRoomServer::Receive(const std::shared_ptr<Client>& client) {
   }
 }
 
+// Out of descriptors, the waiting connection would wake the loop again and again; it
+// waits in the backlog until a student leaves.
+void CRoomServer::PauseAccepting(bool pause) {
+  if (m_acceptPaused == pause)
+    return;
+  m_acceptPaused = pause;
+  if (pause)
+    std::cerr << "lumora-sim: no file descriptor for a new room connection, accepting again when one closes\n";
+  epoll_event watch{};
+  watch.events = pause ? 0 : EPOLLIN;
+  watch.data.fd = m_listen;
+  epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listen, &watch);
+}
+
 // The socket is closed at once, so a student who leaves frees its connection then.
 void CRoomServer::Drop(const std::shared_ptr<Client>& client) {
   if (client->loggedIn.exchange(false) && !m_stop) {
@@ -193,6 +207,7 @@ void CRoomServer::Drop(const std::shared_ptr<Client>& client) {
     return;
   epoll_ctl(m_epoll, EPOLL_CTL_DEL, client->fd, nullptr);
   close(client->fd);
+  PauseAccepting(false);
 }
 
 void CRoomServer::HandleLine(Client& client, const std::string& line) {

@@ -69,6 +69,7 @@ private:
   void AcceptAll();
   void Receive(const std::shared_ptr<Client>& client);
   void Drop(const std::shared_ptr<Client>& client);
+  void PauseAccepting(bool pause);
   void HandleLogin(Client& client, const json& login);
   void HandleAction(Client& client, const json& action);
   void SendLine(Client& client, const std::string& line);
@@ -90,6 +91,7 @@ private:
   int m_epoll = -1;
   int m_port = 0;
   std::atomic<bool> m_stop{false};
+  bool m_acceptPaused = false;  // serving thread only
   std::function<void()> m_onFirstLogin;
   bool m_anyLogin = false;
   std::mutex m_broadcastMutex;  // one event at a time, so a newcomer's snapshot is never torn
