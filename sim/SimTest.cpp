@@ -291,7 +291,9 @@ TEST_F(SimTest, ConnectionsTakeNoThreadEachAndClosedOnesAreReleasedAtOnce) {
     ASSERT_TRUE(held.back()->Send(Login("5001")));
     ASSERT_TRUE(held.back()->WaitForLine(R"("event":1)"));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return ProcOpenFiles(pid) >= filesBefore + 300; }));
-    EXPECT_LE(ProcThreads(pid), threadsBefore + 2);
+    // The web side's pool and the timeline start threads of their own; a thread per
+    // connection would pass 300.
+    EXPECT_LT(ProcThreads(pid), threadsBefore + 50);
   }
   // No later connection is needed to free the sockets of the ones that went.
   EXPECT_TRUE(testsupport::WaitUntil([&] { return ProcOpenFiles(pid) <= filesBefore; })) << ProcOpenFiles(pid);
