@@ -244,12 +244,16 @@ TEST_F(SimTest, StudentLinesOfTheWrongShapeAreDroppedAndTheRoomGoesOn) {
   auto answer = student.WaitForLine(R"("event":37)");
   ASSERT_TRUE(answer) << m_sim->Process().Stderr();
   EXPECT_NE(answer->find("diagnostic 7: ok"), std::string::npos) << *answer;
-  std::string log = m_sim->Process().Stderr();
-  size_t wrongType = 0;
-  for (size_t at = 0; (at = log.find("field of the wrong type", at)) != std::string::npos; ++at)
-    ++wrongType;
-  EXPECT_EQ(wrongType, std::size(bad)) << log;
-  EXPECT_NE(log.find("ignored malformed student line: {\"type\":\"login\""), std::string::npos) << log;
+  // Standard error arrives through a pipe of its own, possibly after the answer.
+  auto wrongTyped = [&] {
+    std::string log = m_sim->Process().Stderr();
+    size_t count = 0;
+    for (size_t at = 0; (at = log.find("field of the wrong type", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return wrongTyped() == std::size(bad); })) << m_sim->Process().Stderr();
+  EXPECT_TRUE(m_sim->Process().WaitForOutput("ignored malformed student line: {\"type\":\"login\"", 20s));
   EXPECT_EQ(testsupport::ReadFile(m_data.Root() / "actions.jsonl").find("5002"), std::string::npos);
 }
 
@@ -297,4 +301,26 @@ TEST_F(SimTest, ConnectionsTakeNoThreadEachAndClosedOnesAreReleasedAtOnce) {
   }
   // No later connection is needed to free the sockets of the ones that went.
   EXPECT_TRUE(testsupport::WaitUntil([&] { return ProcOpenFiles(pid) <= filesBefore; })) << ProcOpenFiles(pid);
+}
+
+// Fields of the wrong type in a scenario are taken as absent; the timeline plays on.
+TEST(SimScenarioTest, WrongTypedScenarioFieldsDoNotStopTheTimeline) {
+  testsupport::TempDataDir data;
+  auto scenario = data.Root() / "odd.json";
+  testsupport::WriteFile(scenario, R"({"class": {"id": 1001}, "steps": [
+    {"at": "soon", "do": "text", "text": "first"},
+    {"at": 0, "do": "join", "member": {"key": 5, "name": "x"}},
+    {"at": 0, "do": "leave", "key": "5"},
+    {"at": 0, "do": "raw", "event": {"event": 46, "records": [5, {"page": 7, "id": []}]}},
+    {"at": 0, "do": "draw", "from": {"key": 1}, "page": "p", "id": "s", "points": {"a": 1}},
+    {"at": 0, "do": "liveMode", "mode": 1e300},
+    {"at": 0.01, "do": "text", "text": "played"},
+    {"at": 0.02, "do": "pointer", "path": [[0.5, 0.5], [1, 1]], "duration": 1e300},
+    {"at": 1e300, "do": "text", "text": "never"}]})");
+  CSimProcess sim(scenario.string(), data.Root() / "actions.jsonl");
+  RoomConnection student(sim.RoomPort());
+  ASSERT_TRUE(student.Send(Login("5001")));
+  ASSERT_TRUE(student.WaitForLine(R"("event":1)"));
+  EXPECT_TRUE(student.WaitForLine(R"("played")")) << sim.Process().Stderr();
+  EXPECT_TRUE(student.WaitForLine(R"("event":49)")) << sim.Process().Stderr();
 }
