@@ -91,6 +91,9 @@ TEST_F(WidgetTest, OtherTypesAndBadRequestsTouchNoWindow) {
     Send(message);
     EXPECT_FALSE(hidden->isVisible());
   }
+  const QByteArray deep(200000, '[');
+  Send(R"({"type":"active","data":"","x":)" + deep + QByteArray(200000, ']') + "}");
+  EXPECT_FALSE(hidden->isVisible());
 }
 
 }  // namespace

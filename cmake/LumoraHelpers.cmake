@@ -33,6 +33,7 @@ function(lumora_add_fuzzer)
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY LUMORA_FUZZERS ${F_NAME})
 endfunction()
 
 # lumora_add_bench(NAME name SOURCES ... [LIBS ...]): a Google Benchmark program in build/bench.

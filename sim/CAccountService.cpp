@@ -1,5 +1,7 @@
 #include "CAccountService.h"
 
+#include "CJsonParser.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -83,7 +85,7 @@ void CAccountService::Register(httplib::Server& server) {
 }
 
 void CAccountService::Login(const httplib::Request& request, httplib::Response& response) {
-  json body = json::parse(request.body, nullptr, false);
+  json body = CJsonParser::Parse(request.body);
   if (body.is_discarded() || !body.is_object() || !body.contains("user") || !body["user"].is_string() ||
       !body.contains("password") || !body["password"].is_string())
     return Refuse(response, 400, "请求格式错误");
@@ -197,7 +199,7 @@ void CAccountService::Enter(const httplib::Request& request, httplib::Response& 
   const json* account = Authorised(request, response);
   if (!account)
     return;
-  json body = json::parse(request.body, nullptr, false);
+  json body = CJsonParser::Parse(request.body);
   if (body.is_discarded() || !body.is_object() || !body.contains("url") || !body["url"].is_string())
     return Refuse(response, 400, "请求格式错误");
   std::string url = body["url"];
@@ -211,7 +213,7 @@ void CAccountService::Report(const httplib::Request& request, httplib::Response&
   const json* account = Authorised(request, response);
   if (!account)
     return;
-  json body = json::parse(request.body, nullptr, false);
+  json body = CJsonParser::Parse(request.body);
   if (body.is_discarded() || !body.is_object())
     return Refuse(response, 400, "请求格式错误");
   body["type"] = "report";

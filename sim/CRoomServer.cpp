@@ -1,6 +1,7 @@
 #include "CRoomServer.h"
 
 #include "CDiagnosticAnswer.h"
+#include "CJsonParser.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,7 +12,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,27 +37,46 @@ std::string Text(const nlohmann::json& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// The fields the room reads with a type; any other type makes the line malformed.
+bool FieldsWellTyped(const nlohmann::json& action) {
+  using json = nlohmann::json;
+  static const std::pair<const char*, bool (json::*)() const noexcept> kTyped[] = {
+      {"up", &json::is_boolean}, {"accepted", &json::is_boolean}, {"code", &json::is_number_integer}};
+  for (const auto& [key, is] : kTyped) {
+    auto it = action.find(key);
+    if (it != action.end() && !((*it).*is)())
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CRoomServer::CRoomServer(CRoomState& state, CActionRecorder& recorder, LoginRules rules)
-    : m_state(state), m_recorder(recorder), m_rules(std::move(rules)), m_wake(eventfd(0, EFD_CLOEXEC)) {}
+    : m_state(state),
+      m_recorder(recorder),
+      m_rules(std::move(rules)),
+      m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_epoll(epoll_create1(EPOLL_CLOEXEC)) {}
 
 CRoomServer::~CRoomServer() {
   Stop();
   if (m_listen >= 0)
     close(m_listen);
   close(m_wake);
+  close(m_epoll);
 }
 
 bool CRoomServer::Listen(int port, std::string& error) {
-  m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   int on = 1;
   setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listen, 16) != 0) {
+  if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(m_listen, SOMAXCONN) != 0) {
     error = std::string("room port: ") + std::strerror(errno);
     return false;
   }
@@ -68,7 +88,13 @@ bool CRoomServer::Listen(int port, std::string& error) {
 
 void CRoomServer::Start(std::function<void()> onFirstLogin) {
   m_onFirstLogin = std::move(onFirstLogin);
-  m_acceptThread = std::thread(&CRoomServer::AcceptLoop, this);
+  for (int fd : {m_listen, m_wake}) {
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.fd = fd;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &watch);
+  }
+  m_thread = std::thread(&CRoomServer::Serve, this);
 }
 
 void CRoomServer::Stop() {
@@ -76,91 +102,125 @@ void CRoomServer::Stop() {
     return;
   std::uint64_t one = 1;
   (void)!write(m_wake, &one, sizeof one);
-  if (m_acceptThread.joinable())
-    m_acceptThread.join();
-  std::list<std::shared_ptr<Client>> clients;
-  {
-    std::lock_guard lock(m_clientsMutex);
-    clients.swap(m_clients);
-  }
-  for (auto& client : clients)
-    shutdown(client->fd, SHUT_RDWR);
-  for (auto& client : clients) {
-    if (client->thread.joinable())
-      client->thread.join();
-    close(client->fd);
+  if (m_thread.joinable())
+    m_thread.join();
+  std::lock_guard lock(m_clientsMutex);
+  for (auto& [fd, client] : m_clients)
+    close(fd);
+  m_clients.clear();
+}
+
+void CRoomServer::Serve() {
+  epoll_event events[256];
+  while (!m_stop) {
+    int count = epoll_wait(m_epoll, events, 256, -1);
+    for (int k = 0; k < count && !m_stop; ++k) {
+      int fd = events[k].data.fd;
+      if (fd == m_wake)
+        break;
+      if (fd == m_listen) {
+        AcceptAll();
+        continue;
+      }
+      std::shared_ptr<Client> client;
+      {
+        std::lock_guard lock(m_clientsMutex);
+        auto it = m_clients.find(fd);
+        if (it == m_clients.end())
+          continue;
+        client = it->second;
+        if (events[k].events & EPOLLOUT)
+          FlushLocked(*client);
+      }
+      if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+        Receive(client);
+    }
   }
 }
 
-void CRoomServer::AcceptLoop() {
-  while (!m_stop) {
-    pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
-      continue;
-    int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
-      continue;
+void CRoomServer::AcceptAll() {
+  for (;;) {
+    int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE)
+        PauseAccepting(true);
+      return;
+    }
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ReapFinished();
     auto client = std::make_shared<Client>();
     client->fd = fd;
     std::lock_guard lock(m_clientsMutex);
-    m_clients.push_back(client);
-    client->thread = std::thread(&CRoomServer::Serve, this, client);
+    m_clients[fd] = client;
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.fd = fd;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &watch);
   }
 }
 
-void CRoomServer::ReapFinished() {
-  std::list<std::shared_ptr<Client>> finished;
+void CRoomServer::Receive(const std::shared_ptr<Client>& client) {
+  char buffer[65536];
+  ssize_t got = recv(client->fd, buffer, sizeof buffer, 0);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR))
+    return;
+  if (got <= 0)
+    return Drop(client);
   {
     std::lock_guard lock(m_clientsMutex);
-    for (auto it = m_clients.begin(); it != m_clients.end();)
-      if ((*it)->done) {
-        finished.push_back(*it);
-        it = m_clients.erase(it);
-      } else {
-        ++it;
-      }
+    if (client->closing || client->shut)
+      return;  // what a closed student still sends is not read
   }
-  for (auto& client : finished) {
-    client->thread.join();
-    close(client->fd);
+  std::string& pending = client->input;
+  pending.append(buffer, static_cast<size_t>(got));
+  size_t start = 0;
+  for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+    HandleLine(*client, pending.substr(start, end - start));
+  pending.erase(0, start);
+  if (pending.size() > kMaxLine) {
+    std::cerr << "lumora-sim: student line longer than " << kMaxLine << " bytes, connection closed\n";
+    Drop(client);
   }
 }
 
-void CRoomServer::Serve(std::shared_ptr<Client> client) {
-  std::string pending;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = recv(client->fd, buffer, sizeof buffer, 0);
-    if (got <= 0)
-      break;
-    pending.append(buffer, static_cast<size_t>(got));
-    size_t start = 0;
-    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
-      HandleLine(*client, pending.substr(start, end - start));
-    pending.erase(0, start);
-    if (pending.size() > kMaxLine) {
-      std::cerr << "lumora-sim: student line longer than " << kMaxLine << " bytes, connection closed\n";
-      break;
-    }
-  }
-  if (client->loggedIn && !m_stop) {
+// Out of descriptors, the waiting connection would wake the loop again and again; it
+// waits in the backlog until a student leaves.
+void CRoomServer::PauseAccepting(bool pause) {
+  if (m_acceptPaused == pause)
+    return;
+  m_acceptPaused = pause;
+  if (pause)
+    std::cerr << "lumora-sim: no file descriptor for a new room connection, accepting again when one closes\n";
+  epoll_event watch{};
+  watch.events = pause ? 0 : EPOLLIN;
+  watch.data.fd = m_listen;
+  epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listen, &watch);
+}
+
+// The socket is closed at once, so a student who leaves frees its connection then.
+void CRoomServer::Drop(const std::shared_ptr<Client>& client) {
+  if (client->loggedIn.exchange(false) && !m_stop) {
     m_recorder.Record(client->userId, {{"type", "disconnected"}});
     Broadcast({{"event", 7}, {"record", client->member}});
   }
-  client->loggedIn = false;
-  shutdown(client->fd, SHUT_RDWR);
-  client->done = true;
+  std::lock_guard lock(m_clientsMutex);
+  if (m_clients.erase(client->fd) == 0)
+    return;
+  epoll_ctl(m_epoll, EPOLL_CTL_DEL, client->fd, nullptr);
+  close(client->fd);
+  PauseAccepting(false);
 }
 
 void CRoomServer::HandleLine(Client& client, const std::string& line) {
   if (line.empty() || line == "\r")
     return;
-  json action = json::parse(line, nullptr, false);
+  json action = CJsonParser::Parse(line);
   if (action.is_discarded() || !action.is_object() || !action.contains("type") || !action["type"].is_string()) {
     std::cerr << "lumora-sim: ignored malformed student line: " << line.substr(0, 120) << "\n";
+    return;
+  }
+  if (!FieldsWellTyped(action)) {
+    std::cerr << "lumora-sim: ignored student line with a field of the wrong type: " << line.substr(0, 120) << "\n";
     return;
   }
   if (action["type"] == "login")
@@ -182,7 +242,7 @@ void CRoomServer::HandleLogin(Client& client, const json& login) {
     int result = (m_rules.refuse == 0 || m_rules.refuse == 1) ? m_rules.refuse : 0;
     std::string reason = m_rules.refuse >= 0 ? m_rules.reason : "课堂不存在或已结束";
     Send(client, {{"event", 0}, {"i", {result}}, {"s", {reason}}});
-    shutdown(client.fd, SHUT_RDWR);
+    CloseAfterSending(client);
     return;
   }
   client.userId = userId;
@@ -209,11 +269,12 @@ void CRoomServer::HandleLogin(Client& client, const json& login) {
 void CRoomServer::ReplaceEarlierLogin(const Client& newcomer) {
   std::lock_guard lock(m_broadcastMutex);
   std::lock_guard clients(m_clientsMutex);
-  for (auto& client : m_clients)
+  for (auto& [fd, client] : m_clients)
     if (client.get() != &newcomer && client->loggedIn && client->userId == newcomer.userId) {
       client->loggedIn = false;
-      SendLine(*client, Dump({{"event", 26}, {"i", {1}}, {"s", {"您的账号已经在其他地点登陆"}}}));
-      shutdown(client->fd, SHUT_RDWR);
+      QueueLocked(*client, Dump({{"event", 26}, {"i", {1}}, {"s", {"您的账号已经在其他地点登陆"}}}));
+      client->closing = true;
+      FlushLocked(*client);
     }
 }
 
@@ -259,36 +320,90 @@ void CRoomServer::HandleAction(Client& client, const json& action) {
   }
 }
 
-bool CRoomServer::SendLine(Client& client, const std::string& line) {
-  std::lock_guard lock(client.writeMutex);
-  size_t sent = 0;
-  while (sent < line.size()) {
-    ssize_t n = send(client.fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0)
-      return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
+void CRoomServer::SendLine(Client& client, const std::string& line) {
+  std::lock_guard lock(m_clientsMutex);
+  QueueLocked(client, line);
 }
 
-bool CRoomServer::Send(Client& client, const json& event) { return SendLine(client, Dump(event)); }
+void CRoomServer::Send(Client& client, const json& event) { SendLine(client, Dump(event)); }
+
+void CRoomServer::CloseAfterSending(Client& client) {
+  std::lock_guard lock(m_clientsMutex);
+  client.closing = true;
+  FlushLocked(client);
+}
+
+void CRoomServer::QueueLocked(Client& client, const std::string& line) {
+  if (client.fd < 0 || client.shut)
+    return;
+  if (client.output.size() - client.outputSent + line.size() > kMaxQueued) {
+    std::cerr << "lumora-sim: student " << client.userId << " does not read, connection closed\n";
+    client.output.clear();
+    client.outputSent = 0;
+    ShutLocked(client);
+    return;
+  }
+  client.output += line;
+  if (!client.waitingToWrite)
+    FlushLocked(client);
+}
+
+void CRoomServer::FlushLocked(Client& client) {
+  while (client.outputSent < client.output.size()) {
+    ssize_t n = send(client.fd, client.output.data() + client.outputSent, client.output.size() - client.outputSent,
+                     MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      WatchWritableLocked(client, true);
+      return;
+    }
+    if (n <= 0) {
+      client.output.clear();
+      client.outputSent = 0;
+      ShutLocked(client);  // the serving thread sees the end and drops the connection
+      return;
+    }
+    client.outputSent += static_cast<size_t>(n);
+  }
+  client.output.clear();
+  client.outputSent = 0;
+  WatchWritableLocked(client, false);
+  if (client.closing)
+    ShutLocked(client);
+}
+
+void CRoomServer::ShutLocked(Client& client) {
+  if (client.shut)
+    return;
+  client.shut = true;
+  shutdown(client.fd, SHUT_RDWR);
+}
+
+void CRoomServer::WatchWritableLocked(Client& client, bool writable) {
+  if (client.waitingToWrite == writable)
+    return;
+  client.waitingToWrite = writable;
+  epoll_event watch{};
+  watch.events = writable ? EPOLLIN | EPOLLOUT : EPOLLIN;
+  watch.data.fd = client.fd;
+  epoll_ctl(m_epoll, EPOLL_CTL_MOD, client.fd, &watch);
+}
 
 void CRoomServer::Broadcast(const json& event) {
   std::string line = Dump(event);
   std::lock_guard lock(m_broadcastMutex);
   m_state.Apply(event);
   std::lock_guard clients(m_clientsMutex);
-  for (auto& client : m_clients)
+  for (auto& [fd, client] : m_clients)
     if (client->loggedIn)
-      SendLine(*client, line);
+      QueueLocked(*client, line);
 }
 
 void CRoomServer::BroadcastRaw(const std::string& line) {
   std::lock_guard lock(m_broadcastMutex);
   std::lock_guard clients(m_clientsMutex);
-  for (auto& client : m_clients)
+  for (auto& [fd, client] : m_clients)
     if (client->loggedIn)
-      SendLine(*client, line + "\n");
+      QueueLocked(*client, line + "\n");
 }
 
 void CRoomServer::Drop(const std::string& userId) {
@@ -301,11 +416,12 @@ void CRoomServer::Drop(const std::string& userId) {
 void CRoomServer::Kick(const std::string& userId, const json& event) {
   std::lock_guard lock(m_broadcastMutex);
   std::lock_guard clients(m_clientsMutex);
-  for (auto& client : m_clients)
+  for (auto& [fd, client] : m_clients)
     if (client->loggedIn && (userId.empty() || client->userId == userId)) {
-      SendLine(*client, Dump(event));
+      QueueLocked(*client, Dump(event));
       m_state.Apply({{"event", 7}, {"record", client->member}});
       client->loggedIn = false;
-      shutdown(client->fd, SHUT_RDWR);
+      client->closing = true;
+      FlushLocked(*client);
     }
 }

@@ -2,6 +2,10 @@
 // The room service the engine stand-in connects to: TCP on 127.0.0.1, one JSON object a
 // line both ways. Students log in, get the room as it stands, then every scripted event;
 // what they send is recorded and answered as a room would.
+//
+// One thread serves every connection (epoll). Nothing is sent with a blocking call: each
+// student has a bounded queue of what it has not read yet, so a student who stops
+// reading loses only its own connection and never holds up the room.
 #include "CActionRecorder.h"
 #include "CRoomState.h"
 
@@ -9,7 +13,7 @@
 
 #include <atomic>
 #include <functional>
-#include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,11 +23,27 @@ class CRoomServer {
 public:
   using json = nlohmann::json;
   static constexpr size_t kMaxLine = 1 << 20;
+  // Unread output a student may have before the room closes its connection.
+  static constexpr size_t kMaxQueued = 8 << 20;
 
   struct LoginRules {
     std::string classId;   // empty: any class
     int refuse = -1;       // 0 or 1: refuse every login with this result
     std::string reason;
+  };
+
+  // One connection. A client without a socket (fd -1) takes lines and sends nothing.
+  struct Client {
+    int fd = -1;
+    std::string input;         // serving thread only
+    std::string output;        // the rest guarded by the room's client lock
+    size_t outputSent = 0;
+    bool waitingToWrite = false;
+    bool closing = false;      // close once the output is sent
+    bool shut = false;
+    std::atomic<bool> loggedIn{false};
+    json member;
+    std::string userId;
   };
 
   CRoomServer(CRoomState& state, CActionRecorder& recorder, LoginRules rules);
@@ -44,25 +64,25 @@ public:
   // network would; the students' engines reconnect on their own.
   void Drop(const std::string& userId);
 
-private:
-  struct Client {
-    int fd = -1;
-    std::mutex writeMutex;
-    std::atomic<bool> loggedIn{false};
-    json member;
-    std::string userId;
-    std::atomic<bool> done{false};
-    std::thread thread;
-  };
-
-  void AcceptLoop();
-  void Serve(std::shared_ptr<Client> client);
+  // One line a student sent; a line that is not a well-formed action is logged and dropped.
   void HandleLine(Client& client, const std::string& line);
+
+private:
+  void Serve();
+  void AcceptAll();
+  void Receive(const std::shared_ptr<Client>& client);
+  void Drop(const std::shared_ptr<Client>& client);
+  void PauseAccepting(bool pause);
   void HandleLogin(Client& client, const json& login);
   void HandleAction(Client& client, const json& action);
-  bool SendLine(Client& client, const std::string& line);
-  bool Send(Client& client, const json& event);
-  void ReapFinished();
+  void SendLine(Client& client, const std::string& line);
+  void Send(Client& client, const json& event);
+  void CloseAfterSending(Client& client);
+  // The following need m_clientsMutex.
+  void QueueLocked(Client& client, const std::string& line);
+  void FlushLocked(Client& client);
+  void ShutLocked(Client& client);
+  void WatchWritableLocked(Client& client, bool writable);
   // A second login of the same user replaces the first connection, as a room does.
   void ReplaceEarlierLogin(const Client& newcomer);
 
@@ -71,12 +91,14 @@ private:
   const LoginRules m_rules;
   int m_listen = -1;
   int m_wake = -1;
+  int m_epoll = -1;
   int m_port = 0;
   std::atomic<bool> m_stop{false};
+  bool m_acceptPaused = false;  // serving thread only
   std::function<void()> m_onFirstLogin;
   bool m_anyLogin = false;
   std::mutex m_broadcastMutex;  // one event at a time, so a newcomer's snapshot is never torn
   std::mutex m_clientsMutex;
-  std::list<std::shared_ptr<Client>> m_clients;
-  std::thread m_acceptThread;
+  std::map<int, std::shared_ptr<Client>> m_clients;  // by socket
+  std::thread m_thread;
 };

@@ -29,8 +29,12 @@ std::string StringAt(const nlohmann::json& event, size_t index) {
              : std::string();
 }
 
+// A text field of a record; records come from scenarios and may hold anything.
 std::string Field(const nlohmann::json& object, const char* key) {
-  return object.is_object() ? object.value(key, std::string()) : std::string();
+  if (!object.is_object())
+    return std::string();
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -99,15 +103,15 @@ void CRoomState::ApplyLocked(int number, const json& event) {
 
 void CRoomState::ApplyShapes(const json& records) {
   for (const auto& shape : records) {
-    std::string page = shape.value("page", "");
-    std::string id = shape.value("id", "");
+    std::string page = Field(shape, "page");
+    std::string id = Field(shape, "id");
     ShapeList& shapes = m_shapes[page];
     auto known = shapes.byId.find(id);
     if (known != shapes.byId.end()) {
       shapes.order.erase(known->second);
       shapes.byId.erase(known);
     }
-    if (shape.value("op", "") != "shapeRemove") {
+    if (Field(shape, "op") != "shapeRemove" && shape.is_object()) {
       json added = shape;
       added["op"] = "shapeAdd";
       shapes.byId[id] = shapes.order.insert(shapes.order.end(), std::move(added));

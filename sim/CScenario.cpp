@@ -1,5 +1,7 @@
 #include "CScenario.h"
 
+#include "CJsonParser.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -21,7 +23,7 @@ bool CScenario::Load(const std::string& path, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false, true);
+  nlohmann::json root = CJsonParser::Parse(text.str(), true);
   if (root.is_discarded() || !root.is_object()) {
     error = path + " is not a JSON object";
     return false;
@@ -36,11 +38,14 @@ bool CScenario::Load(const std::string& path, std::string& error) {
       error = "a step without \"do\": " + step.dump();
       return false;
     }
-    double at = step.value("at", 0.0);
-    m_steps.push_back({at, step});
+    auto at = step.find("at");
+    m_steps.push_back({at != step.end() && at->is_number() ? at->get<double>() : 0.0, step});
   }
   std::stable_sort(m_steps.begin(), m_steps.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   return true;
 }
 
-std::string CScenario::ClassId() const { return m_class.value("id", std::string()); }
+std::string CScenario::ClassId() const {
+  auto id = m_class.find("id");
+  return id != m_class.end() && id->is_string() ? id->get<std::string>() : std::string();
+}

@@ -1,11 +1,12 @@
 #include "CScenarioPlayer.h"
 
+#include <algorithm>
 #include <cctype>
-
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 
 namespace {
@@ -46,7 +47,19 @@ int Int(const json& step, const char* key, int fallback = 0) {
     return fallback;
   if (it->is_boolean())
     return it->get<bool>() ? 1 : 0;
-  return it->is_number() ? it->get<int>() : fallback;
+  if (!it->is_number())
+    return fallback;
+  double value = it->get<double>();
+  return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()
+             ? static_cast<int>(value)
+             : fallback;
+}
+
+// A scenario's seconds on the clock, at most a year: a time beyond that never comes anyway.
+std::chrono::microseconds Microseconds(double seconds) {
+  constexpr double kYear = 365.0 * 24 * 3600 * 1e6;
+  double micros = std::min(std::max(seconds * 1e6, 0.0), kYear);
+  return std::chrono::microseconds(static_cast<long long>(micros));
 }
 
 double Number(const json& step, const char* key, double fallback = 0) {
@@ -114,13 +127,13 @@ bool CScenarioPlayer::WaitFor(Clock::time_point when) {
 }
 
 bool CScenarioPlayer::Pause(double seconds) {
-  return WaitFor(Clock::now() + std::chrono::microseconds(static_cast<long long>(seconds / m_speed * 1e6)));
+  return WaitFor(Clock::now() + Microseconds(seconds / m_speed));
 }
 
 void CScenarioPlayer::Run() {
   auto start = Clock::now();
   for (const auto& step : m_scenario.Steps()) {
-    if (!WaitFor(start + std::chrono::microseconds(static_cast<long long>(step.at / m_speed * 1e6))))
+    if (!WaitFor(start + Microseconds(step.at / m_speed)))
       return;
     Play(step.step);
   }
@@ -363,7 +376,7 @@ void CScenarioPlayer::Voice(const json& step) {
 void CScenarioPlayer::Draw(const json& step) {
   json shape = {{"page", Str(step, "page", "00010001")},
                 {"id", Str(step, "id", "shape-" + std::to_string(++m_shapeCounter))},
-                {"author", Member(step, "from").value("key", "teacher")},
+                {"author", Str(Member(step, "from"), "key", "teacher")},
                 {"op", "shapeAdd"},
                 {"x", Number(step, "x")},
                 {"y", Number(step, "y")},
@@ -379,6 +392,8 @@ void CScenarioPlayer::Draw(const json& step) {
     shape["text"] = markup + std::string("<P>") + Escape(Str(step, "text")) + "</P></FONT>";
   }
   json points = step.value("points", json::array());
+  if (!points.is_array())
+    points = json::array();
   double duration = Number(step, "duration");
   // A free-hand path grows point by point over its duration, as the teacher's pen moves.
   size_t shown = shape["type"] == 3 && duration > 0 && points.size() > 2 ? 2 : points.size();

@@ -27,12 +27,14 @@ public:
   void Begin();
   void Stop();
 
+  // Plays one step at once, whatever its time (the timeline; the scenario fuzzer).
+  void Play(const json& step);
+
   // The TextFlow XML of a chat text, with emoticon pictures named by "[name]".
   static std::string TextFlow(const std::string& text, const std::string& pictureBase);
 
 private:
   void Run();
-  void Play(const json& step);
   bool WaitFor(std::chrono::steady_clock::time_point when);
   bool Pause(double seconds);
   json Member(const json& step, const char* key);

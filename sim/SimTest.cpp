@@ -2,6 +2,7 @@
 // requests with 400 and keeps running, keeps uploads inside its folder, and ends on SIGTERM.
 #include "CSimProcess.h"
 #include "TempDataDir.h"
+#include "WaitUntil.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -10,11 +11,16 @@
 
 #include <csignal>
 #include <ctime>
+#include <fstream>
+#include <optional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -33,6 +39,93 @@ std::string VoiceBody(const std::string& filename, const std::string& content) {
   return "--XyZ\r\nContent-Disposition: form-data; name=\"reqformat\"\r\n\r\nplain\r\n"
          "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
          filename + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--XyZ--\r\n";
+}
+
+// A student's connection to the room, read line by line with a deadline.
+class RoomConnection {
+public:
+  explicit RoomConnection(int port, int receiveBuffer = 0) {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+      setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RoomConnection() { close(m_fd); }
+
+  bool Connected() const { return m_connected; }
+
+  bool Send(const std::string& text) {
+    for (size_t sent = 0; sent < text.size();) {
+      ssize_t n = send(m_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0)
+        return false;
+      sent += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // The next line that holds `part`, or nothing when the deadline passes or the room closes.
+  std::optional<std::string> WaitForLine(const std::string& part, std::chrono::seconds timeout = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      for (size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
+        std::string line = m_pending.substr(0, end);
+        m_pending.erase(0, end + 1);
+        if (line.find(part) != std::string::npos)
+          return line;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd readable{m_fd, POLLIN, 0};
+      if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+        return std::nullopt;
+      char buffer[65536];
+      ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
+      if (got <= 0)
+        return std::nullopt;
+      m_pending.append(buffer, static_cast<size_t>(got));
+    }
+  }
+
+  // True once the room has closed the connection; what it still sent is read and dropped.
+  bool WaitForEnd(std::chrono::seconds timeout = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd readable{m_fd, POLLIN, 0};
+      if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+        return false;
+      char buffer[65536];
+      if (recv(m_fd, buffer, sizeof buffer, 0) <= 0)
+        return true;
+    }
+  }
+
+private:
+  int m_fd = -1;
+  bool m_connected = false;
+  std::string m_pending;
+};
+
+std::string Login(const std::string& userId) {
+  return R"({"type":"login","classId":"1001","userId":")" + userId + R"(","name":"n"})" "\n";
+}
+
+// A number from /proc/<pid>/status ("Threads") or the count of open descriptors.
+int ProcThreads(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0)
+      return std::stoi(line.substr(8));
+  return -1;
+}
+
+int ProcOpenFiles(pid_t pid) {
+  auto folder = std::filesystem::path("/proc") / std::to_string(pid) / "fd";
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
 }  // namespace
@@ -162,4 +255,102 @@ TEST(SimScheduleTest, TheDemoPlanHasAFullDayALiveClassAndAQuietMonth) {
   EXPECT_EQ(onEleventh, 3);
   EXPECT_FALSE(classesOf(month + 1).empty());
   EXPECT_TRUE(classesOf(month + 2).empty());
+}
+
+TEST_F(SimTest, StudentLinesOfTheWrongShapeAreDroppedAndTheRoomGoesOn) {
+  RoomConnection student(m_sim->RoomPort());
+  ASSERT_TRUE(student.Connected());
+  ASSERT_TRUE(student.Send(Login("5001")));
+  ASSERT_TRUE(student.WaitForLine(R"("event":1)"));
+  std::string deep = R"({"type":"login","classId":"1001","userId":"5002","x":)" + std::string(200000, '[') +
+                     std::string(200000, ']') + "}\n";
+  const std::string bad[] = {R"({"type":"hand","up":"yes"})", R"({"type":"hand","up":1})",
+                             R"({"type":"invitation","accepted":"no"})", R"({"type":"diagnostic","code":"x"})",
+                             R"({"type":"diagnostic","code":1.5})"};
+  for (const auto& line : bad)
+    ASSERT_TRUE(student.Send(line + "\n"));
+  ASSERT_TRUE(student.Send(deep));
+  ASSERT_TRUE(student.Send(R"({"type":"diagnostic","code":7})" "\n"));
+  auto answer = student.WaitForLine(R"("event":37)");
+  ASSERT_TRUE(answer) << m_sim->Process().Stderr();
+  EXPECT_NE(answer->find("diagnostic 7: ok"), std::string::npos) << *answer;
+  // Standard error arrives through a pipe of its own, possibly after the answer.
+  auto wrongTyped = [&] {
+    std::string log = m_sim->Process().Stderr();
+    size_t count = 0;
+    for (size_t at = 0; (at = log.find("field of the wrong type", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return wrongTyped() == std::size(bad); })) << m_sim->Process().Stderr();
+  EXPECT_TRUE(m_sim->Process().WaitForOutput("ignored malformed student line: {\"type\":\"login\"", 20s));
+  EXPECT_EQ(testsupport::ReadFile(m_data.Root() / "actions.jsonl").find("5002"), std::string::npos);
+}
+
+TEST_F(SimTest, AStudentWhoStopsReadingLosesOnlyItsOwnConnection) {
+  RoomConnection stalled(m_sim->RoomPort(), 4096);
+  ASSERT_TRUE(stalled.Send(Login("6001")));
+  ASSERT_TRUE(stalled.WaitForLine(R"("event":1)"));
+  RoomConnection talker(m_sim->RoomPort());
+  ASSERT_TRUE(talker.Send(Login("5001")));
+  ASSERT_TRUE(talker.WaitForLine(R"("event":1)"));
+  // Far more than the stalled student's socket buffers and its queue in the room hold.
+  std::string text(64 * 1024, 'x');
+  for (int k = 0; k < 300; ++k) {
+    std::string mark = "chat" + std::to_string(k) + "-";
+    ASSERT_TRUE(talker.Send(R"({"type":"chat","text":")" + mark + text + "\"}\n"));
+    ASSERT_TRUE(talker.WaitForLine(mark)) << "round " << k << "\n" << m_sim->Process().Stderr().substr(0, 2000);
+  }
+  EXPECT_TRUE(stalled.WaitForEnd());
+  EXPECT_TRUE(m_sim->Process().WaitForOutput("lumora-sim: student 6001 does not read, connection closed", 5s));
+  // The room saw the student leave, and the others go on.
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    return testsupport::ReadFile(m_data.Root() / "actions.jsonl").find(R"("type":"disconnected","user":"6001")") !=
+           std::string::npos;
+  }));
+  ASSERT_TRUE(talker.Send(R"({"type":"diagnostic","code":7})" "\n"));
+  EXPECT_TRUE(talker.WaitForLine("diagnostic 7: ok"));
+}
+
+TEST_F(SimTest, ConnectionsTakeNoThreadEachAndClosedOnesAreReleasedAtOnce) {
+  pid_t pid = m_sim->Process().Pid();
+  int threadsBefore = ProcThreads(pid);
+  int filesBefore = ProcOpenFiles(pid);
+  {
+    std::vector<std::unique_ptr<RoomConnection>> held;
+    for (int k = 0; k < 300; ++k) {
+      held.push_back(std::make_unique<RoomConnection>(m_sim->RoomPort()));
+      ASSERT_TRUE(held.back()->Connected());
+    }
+    ASSERT_TRUE(held.back()->Send(Login("5001")));
+    ASSERT_TRUE(held.back()->WaitForLine(R"("event":1)"));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ProcOpenFiles(pid) >= filesBefore + 300; }));
+    // The web side's pool and the timeline start threads of their own; a thread per
+    // connection would pass 300.
+    EXPECT_LT(ProcThreads(pid), threadsBefore + 50);
+  }
+  // No later connection is needed to free the sockets of the ones that went.
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return ProcOpenFiles(pid) <= filesBefore; })) << ProcOpenFiles(pid);
+}
+
+// Fields of the wrong type in a scenario are taken as absent; the timeline plays on.
+TEST(SimScenarioTest, WrongTypedScenarioFieldsDoNotStopTheTimeline) {
+  testsupport::TempDataDir data;
+  auto scenario = data.Root() / "odd.json";
+  testsupport::WriteFile(scenario, R"({"class": {"id": 1001}, "steps": [
+    {"at": "soon", "do": "text", "text": "first"},
+    {"at": 0, "do": "join", "member": {"key": 5, "name": "x"}},
+    {"at": 0, "do": "leave", "key": "5"},
+    {"at": 0, "do": "raw", "event": {"event": 46, "records": [5, {"page": 7, "id": []}]}},
+    {"at": 0, "do": "draw", "from": {"key": 1}, "page": "p", "id": "s", "points": {"a": 1}},
+    {"at": 0, "do": "liveMode", "mode": 1e300},
+    {"at": 0.01, "do": "text", "text": "played"},
+    {"at": 0.02, "do": "pointer", "path": [[0.5, 0.5], [1, 1]], "duration": 1e300},
+    {"at": 1e300, "do": "text", "text": "never"}]})");
+  CSimProcess sim(scenario.string(), data.Root() / "actions.jsonl");
+  RoomConnection student(sim.RoomPort());
+  ASSERT_TRUE(student.Send(Login("5001")));
+  ASSERT_TRUE(student.WaitForLine(R"("event":1)"));
+  EXPECT_TRUE(student.WaitForLine(R"("played")")) << sim.Process().Stderr();
+  EXPECT_TRUE(student.WaitForLine(R"("event":49)")) << sim.Process().Stderr();
 }

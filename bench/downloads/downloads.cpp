@@ -1,6 +1,7 @@
 // 500 files of 20 KB from a loopback server: DownFile against `curl --parallel
 // --parallel-max 50` fetching the same URLs in the same run. Reports the wall-time ratio
-// (goal <= 1.2) and the client's peak memory over its idle memory (goal <= 64 MiB).
+// (goal <= 1.2), the client's worst round beside its median (goal <= 1.5x) and the client's
+// peak memory over its idle memory (goal <= 64 MiB).
 //
 //   bench_downloads [rounds]
 //
@@ -196,9 +197,13 @@ int main(int argc, char** argv) {
   fs::remove_all(folder);
 
   double ratio = Median(clientMs) / Median(curlMs);
+  double worst = *std::max_element(clientMs.begin(), clientMs.end());
+  double curlWorst = *std::max_element(curlMs.begin(), curlMs.end());
   double peak = *std::max_element(peakMiB.begin(), peakMiB.end());
   std::printf("median DownFile %.1f ms, median curl %.1f ms, ratio %.2f (goal <= 1.20) %s\n", Median(clientMs),
               Median(curlMs), ratio, ratio <= 1.2 ? "met" : "MISSED");
+  std::printf("worst DownFile %.1f ms, %.2fx its median (goal <= 1.50) %s; worst curl %.1f ms\n", worst,
+              worst / Median(clientMs), worst <= 1.5 * Median(clientMs) ? "met" : "MISSED", curlWorst);
   std::printf("peak memory over idle %.1f MiB (goal <= 64) %s, failed downloads %d\n", peak,
               peak <= 64 ? "met" : "MISSED", failures);
   return 0;

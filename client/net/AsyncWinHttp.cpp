@@ -1,6 +1,7 @@
 #include "AsyncWinHttp.h"
 
 #include "CDownloadThread.h"
+#include "CurlLimits.h"
 #include "TextConv.h"
 #include "UrlHelpers.h"
 #include "WinApi.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr long kConnectTimeoutMs = 10000;
 constexpr long kMaxRedirects = 10;
 // Bodies are pictures and pages; a bogus length must not reserve a huge block.
 constexpr curl_off_t kMaxReserve = 64 * 1024 * 1024;
@@ -73,7 +73,6 @@ bool AsyncWinHttp::OpenSession() {
   if (!m_session)
     return false;
   curl_easy_setopt(m_session, CURLOPT_USERAGENT, "Asynchronous WinHTTP/1.0");
-  curl_easy_setopt(m_session, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   return true;
 }
 
@@ -109,11 +108,8 @@ bool AsyncWinHttp::StartRequest(const std::string& url) {
   curl_easy_setopt(m_session, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(m_session, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(m_session, CURLOPT_NOSIGNAL, 1L);
-  // A stalled server may not hold a transfer forever: WinHTTP gives up after 30 s without
-  // data, so does this.
+  SetStallLimits(m_session);
   DownloadTestOptions options = GetDownloadTestOptions();
-  curl_easy_setopt(m_session, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(m_session, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
   if (!options.caInfo.empty())
     curl_easy_setopt(m_session, CURLOPT_CAINFO, options.caInfo.c_str());
 

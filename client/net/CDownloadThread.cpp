@@ -56,10 +56,13 @@ bool CDownloadThread::Submit(AsyncWinHttp* transfer) {
 
 void CDownloadThread::Run() {
   while (!m_stop) {
-    Admit();
     int running = 0;
     curl_multi_perform(m_multi, &running);
     Reap();
+    // Slots freed by Reap are filled before waiting: a queued transfer added now makes the
+    // poll return at once, while one admitted only after it would wait for the poll's
+    // full second whenever the finished transfers were the last ones with a socket.
+    Admit();
     curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
   }
   AbortAll();

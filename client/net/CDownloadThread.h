@@ -14,7 +14,7 @@
 class AsyncWinHttp;
 
 // Tests point the downloader at their own certificate authority and shorten the stall
-// limit; the program never changes these.
+// limit of every transfer (SetStallLimits); the program never changes these.
 struct DownloadTestOptions {
   std::string caInfo;
   long lowSpeedSeconds = 30;

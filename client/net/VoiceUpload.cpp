@@ -3,6 +3,7 @@
 #include "CDeploySettings.h"
 #include "CLogFile.h"
 #include "CSettings.h"
+#include "CurlLimits.h"
 #include "WinApi.h"
 #include "WinMessages.h"
 
@@ -60,18 +61,20 @@ PostResult PostMp3(const std::string& url, const std::string& mp3Path, char* ans
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, KeepLastPiece);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, answer);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  SetStallLimits(curl.get());
   result.code = curl_easy_perform(curl.get());
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
   return result;
 }
 
-// Fills s1 (the address) or s2 (the error text) from a 200 answer.
-void ReadAnswer(const char* answer, MsgPayload& task) {
+}  // namespace
+
+void ReadVoiceUploadAnswer(const char* answer, MsgPayload& task) {
   nlohmann::json json;
   std::string parseError;
   try {
     json = nlohmann::json::parse(answer);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // a syntax error, or a number out of range
     parseError = error.what();
   }
   auto status = json.is_object() ? json.find("status") : json.end();
@@ -92,8 +95,6 @@ void ReadAnswer(const char* answer, MsgPayload& task) {
   task.s1 = "http://" + text("bucket") + text("path");
 }
 
-}  // namespace
-
 std::string VoiceUploadUrl(const std::string& uploadParam) {
   int environment = CSettings::GetInt(SettingKey::LoginType, 2);
   if (environment == 1)
@@ -107,7 +108,7 @@ void DoUpLoadMp3(MsgPayload* task, const std::string& url, HWND window) {
   char answer[kAnswerSize] = {};
   PostResult result = PostMp3(url, task->s0, answer);
   if (result.status == 200) {
-    ReadAnswer(answer, *task);
+    ReadVoiceUploadAnswer(answer, *task);
   } else {
     task->s2 = "发送语音文件失败(" + std::to_string(result.status) + ")";
     TheLog().Write(2, "__DoUpLoadMp3", "curl error. %s", curl_easy_strerror(result.code));

@@ -15,5 +15,9 @@ void StartVoiceUpload(const std::string& localPath, int value, HWND window, cons
 // setting (0 and 1 internal, 2 production, anything else none).
 std::string VoiceUploadUrl(const std::string& uploadParam);
 
+// Fills s1 (the address) or s2 (the error text) from the server's 200 answer (at most
+// 511 bytes, zero-terminated).
+void ReadVoiceUploadAnswer(const char* answer, MsgPayload& task);
+
 // The worker: one synchronous POST, then the post (or release) of the task.
 void DoUpLoadMp3(MsgPayload* task, const std::string& url, HWND window);

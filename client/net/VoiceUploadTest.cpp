@@ -1,8 +1,10 @@
 #include "AppPaths.h"
 #include "CData.h"
+#include "CDownloadThread.h"
 #include "CMessageQueue.h"
 #include "CSettings.h"
 #include "LoopbackHttpServer.h"
+#include "SilentServer.h"
 #include "TempDataDir.h"
 #include "UpLoadMp3.h"
 #include "VoiceUpload.h"
@@ -102,6 +104,7 @@ TEST_F(VoiceUploadTest, ReportsEveryFailureWithItsTextAndLogLine) {
        "__DoUpLoadMp3:\t\t发送语音文件失败，json错误{\"status\":\"200\""},
       {200, R"({"status":200,"buck)", "", "发送语音文件失败(json error)", "json错误{\"status\":200,\"buck, [json.exception.parse_error"},
       {200, "[200]", "", "发送语音文件失败(json error)", "json错误[200], \r\n"},
+      {200, R"({"status":1e999})", "", "发送语音文件失败(json error)", "json错误{\"status\":1e999}, [json.exception.out_of_range"},
       {200, padded, "http://b/p", "", ""},  // one piece of 542 bytes keeps its first 511
   };
   for (const auto& c : cases) {
@@ -123,6 +126,18 @@ TEST_F(VoiceUploadTest, AnUnreachableEndpointReportsStatusZero) {
   std::unique_ptr<MsgPayload> task(reinterpret_cast<MsgPayload*>(message->lParam));
   EXPECT_EQ(task->s2, "发送语音文件失败(0)");
   EXPECT_NE(Log().find("curl error. Couldn't connect to server"), std::string::npos) << Log();
+}
+
+TEST_F(VoiceUploadTest, AServerThatAcceptsAndNeverAnswersEndsTheUploadWithATimeOut) {
+  SetDownloadTestOptions({"", 1});
+  testsupport::SilentServer silent;
+  StartVoiceUpload(m_mp3, 4, m_window.Handle(), silent.Url("/upload?p=x"));
+  auto message = m_window.Pop(30s);
+  SetDownloadTestOptions({});
+  ASSERT_TRUE(message);
+  std::unique_ptr<MsgPayload> task(reinterpret_cast<MsgPayload*>(message->lParam));
+  EXPECT_EQ(task->s2, "发送语音文件失败(0)");
+  EXPECT_NE(Log().find("curl error. Timeout was reached"), std::string::npos) << Log();
 }
 
 // The deployment is read once per process, so one test covers the endpoint table and the

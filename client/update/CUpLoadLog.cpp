@@ -1,6 +1,7 @@
 #include "CUpLoadLog.h"
 
 #include "CLogFile.h"
+#include "CurlLimits.h"
 
 #include <curl/curl.h>
 
@@ -46,6 +47,7 @@ void CUpLoadLog::DoWork() {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  SetStallLimits(curl);
   CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -1,8 +1,10 @@
 #include "AppPaths.h"
+#include "CDownloadThread.h"
 #include "CLogFile.h"
 #include "CSettings.h"
 #include "LogUpload.h"
 #include "LoopbackHttpServer.h"
+#include "SilentServer.h"
 #include "TempDataDir.h"
 #include "TextConv.h"
 #include "WaitUntil.h"
@@ -194,6 +196,17 @@ TEST_F(LogUploadTest, AFailedUploadIsLogged) {
   UploadLogs(m_folder, true, Endpoint());
   EXPECT_TRUE(WaitUntil([&] { return Log().find("upload log error. code=7, response code=0, ") != std::string::npos; }))
       << Log();
+  SyncWithLogWriter();
+}
+
+TEST_F(LogUploadTest, AServerThatAcceptsAndNeverAnswersEndsTheUploadWithATimeOut) {
+  SetDownloadTestOptions({"", 1});
+  testsupport::SilentServer silent;
+  UploadLogs(m_folder, true, silent.Url("/upload.php"));
+  EXPECT_TRUE(WaitUntil([&] { return Log().find("upload log error. code=28, response code=0") != std::string::npos; },
+                        30s))
+      << Log();
+  SetDownloadTestOptions({});
   SyncWithLogWriter();
 }
 

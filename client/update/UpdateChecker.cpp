@@ -2,7 +2,9 @@
 
 #include "AppPaths.h"
 #include "CDeploySettings.h"
+#include "CJsonParser.h"
 #include "CSettings.h"
+#include "CurlLimits.h"
 #include "TextConv.h"
 #include "WebParams.h"
 #include "WinApi.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -22,11 +25,17 @@ namespace {
 
 struct JsonAnswer {
   long status = 0;
-  nlohmann::json json;  // discarded when the body is not JSON
+  nlohmann::json json;  // discarded when the body is not JSON, null when the transfer failed
 };
 
+// As large as the account service's answers may be; a larger answer fails the check.
+constexpr size_t kLargestAnswer = 8 << 20;
+
 size_t AppendText(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
+  auto* body = static_cast<std::string*>(user);
+  if (body->size() + size * count > kLargestAnswer)
+    return 0;  // aborts the transfer
+  body->append(data, size * count);
   return size * count;
 }
 
@@ -42,10 +51,12 @@ JsonAnswer GetJson(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendText);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_perform(curl);
+  SetStallLimits(curl);
+  CURLcode code = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
   curl_easy_cleanup(curl);
-  answer.json = nlohmann::json::parse(body, nullptr, false);
+  if (code == CURLE_OK)
+    answer.json = CJsonParser::Parse(body);
   return answer;
 }
 
@@ -108,15 +119,17 @@ int UpdateChecker::Check() {
     Post(3);
     return -1;
   }
-  if (!FetchManifest())
-    return -1;
-  return CompareManifest() ? 0 : -1;
+  return FetchManifest() ? 0 : -1;
 }
 
 bool UpdateChecker::FetchVersion() {
   JsonAnswer answer = GetJson(m_server + "/version/" + m_appName);
-  m_versionAnswer = answer.json;
-  if (answer.status != 200)
+  return ReadVersionAnswer(answer.status, std::move(answer.json));
+}
+
+bool UpdateChecker::ReadVersionAnswer(long status, nlohmann::json answer) {
+  m_versionAnswer = std::move(answer);
+  if (status != 200)
     PostError(L"cannot get remote version");
   const nlohmann::json& json = m_versionAnswer;
   bool complete = json.is_object() && json.contains("latest-version") && json["latest-version"].is_string() &&
@@ -148,7 +161,9 @@ bool UpdateChecker::ReadLocalManifest(const std::string& verPath) {
   std::ifstream in(verPath);
   if (!in)
     return false;
-  nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json json = CJsonParser::Parse(text.str());
   if (!json.is_object())
     return true;
   auto version = json.find("version");
@@ -199,10 +214,14 @@ void UpdateChecker::AddFile(const std::string& fullPath, const std::string& rela
 
 bool UpdateChecker::FetchManifest() {
   JsonAnswer answer = GetJson(m_server + "/latest/" + m_appName);
-  m_manifestAnswer = answer.json;
-  if (answer.status != 200)
+  return ReadManifestAnswer(answer.status, std::move(answer.json));
+}
+
+bool UpdateChecker::ReadManifestAnswer(long status, nlohmann::json answer) {
+  m_manifestAnswer = std::move(answer);
+  if (status != 200)
     PostError(L"cannot get latest version");
-  return m_manifestAnswer.is_object();
+  return m_manifestAnswer.is_object() && CompareManifest();
 }
 
 bool UpdateChecker::CompareManifest() {

@@ -55,6 +55,11 @@ public:
   // The files the last check found missing or changed.
   std::vector<UpdateFileEntry> PendingFiles() const;
 
+  // The steps of Check() that read what the server answered (null when the transfer
+  // failed): the version answer, then the manifest compared with the local files.
+  bool ReadVersionAnswer(long status, nlohmann::json answer);
+  bool ReadManifestAnswer(long status, nlohmann::json answer);
+
   // "0"-"9", "a"-"f", "A"-"F" pairwise; nothing when the text is not 40 such digits.
   static std::optional<std::array<std::uint8_t, 20>> ParseDigest(const std::string& text);
 

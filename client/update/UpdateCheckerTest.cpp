@@ -1,8 +1,10 @@
 #include "AppPaths.h"
+#include "CDownloadThread.h"
 #include "CMessageQueue.h"
 #include "FakeEngine.h"
 #include "LaunchUpdater.h"
 #include "LoopbackHttpServer.h"
+#include "SilentServer.h"
 #include "TempDataDir.h"
 #include "UpdateChecker.h"
 #include "WaitUntil.h"
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+
+using namespace std::chrono_literals;
 
 using testsupport::LoopbackHttpServer;
 using testsupport::ReadFile;
@@ -21,6 +26,8 @@ using testsupport::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string Nested(size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
 constexpr char kSha1Abc[] = "a9993e364706816aba3e25717850c26c9cd0d89d";
 constexpr char kSha1Empty[] = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
@@ -168,15 +175,35 @@ TEST_F(UpdateCheckerTest, BadServerAnswersEndTheCheckWithErrors) {
        {{1, "2.0.json"}, {2, "cannot get latest version"}}},
       {200, R"({"latest-version":"2.0.json","minimum-required":"1.0.json"})", 200, R"({"files":[{"pa)",
        {{1, "2.0.json"}}},
+      // Larger than any answer may be: the transfer stops at the cap instead of buffering it all.
+      {200, R"({"latest-version":"2.0.json","minimum-required":"1.0.json","pad":")" + std::string(9 << 20, 'x') + "\"}",
+       200, "{}", {{2, "无法获取远程服务器软件版本"}}},
+      {200, R"({"latest-version":"2.0.json","minimum-required":"1.0.json","pad":)" + Nested(200000) + "}", 200,
+       "{}", {{2, "无法获取远程服务器软件版本"}}},
+      {200, R"({"latest-version":"2.0.json","minimum-required":"1.0.json"})", 200,
+       R"({"files":[],"pad":)" + Nested(200000) + "}", {{1, "2.0.json"}}},
   };
   for (const auto& c : cases) {
     m_versionStatus = c.versionStatus;
     m_versionBody = c.versionBody;
     m_manifestStatus = c.manifestStatus;
     m_manifestBody = c.manifestBody;
-    EXPECT_EQ(RunUpdateCheck(m_checker.get()), -1) << c.versionBody;
-    EXPECT_EQ(Messages(), c.messages) << c.versionBody << " / " << c.manifestBody;
+    EXPECT_EQ(RunUpdateCheck(m_checker.get()), -1) << c.versionBody.substr(0, 80);
+    EXPECT_EQ(Messages(), c.messages) << c.versionBody.substr(0, 80) << " / " << c.manifestBody.substr(0, 80);
   }
+}
+
+TEST_F(UpdateCheckerTest, AServerThatAcceptsAndNeverAnswersEndsTheCheck) {
+  SetDownloadTestOptions({"", 1});
+  testsupport::SilentServer silent;
+  UpdateChecker checker(m_program.string(), silent.Url(""), "Lumora");
+  checker.SetWindow(m_window.Handle());
+  auto check = std::async(std::launch::async, [&] { return RunUpdateCheck(&checker); });
+  EXPECT_EQ(check.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(check.get(), -1);
+  SetDownloadTestOptions({});
+  EXPECT_EQ(silent.Accepted(), 1);
+  EXPECT_EQ(Messages(), (std::vector<Posted>{{2, "cannot get remote version"}, {2, "无法获取远程服务器软件版本"}}));
 }
 
 TEST(UpdateCheckerDigest, AcceptsFortyHexDigitsOfEitherCase) {

@@ -1,5 +1,6 @@
 #include "CEventDecoder.h"
 
+#include "CJsonParser.h"
 #include "ClassEvent.h"
 
 #include <nlohmann/json.hpp>
@@ -280,7 +281,7 @@ CEventDecoder::Result Refused(std::string error, std::string launch = {}) {
 }  // namespace
 
 CEventDecoder::Result CEventDecoder::Decode(std::string_view line) {
-  json parsed = json::parse(line.begin(), line.end(), nullptr, false);
+  json parsed = CJsonParser::Parse(line);
   if (parsed.is_discarded() || !parsed.is_object())
     return Refused("not a JSON object");
   auto number = parsed.find("event");

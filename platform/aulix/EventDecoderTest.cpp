@@ -72,6 +72,13 @@ TEST(EventDecoderTest, MalformedLinesAreRefused) {
   };
   for (const char* line : lines)
     EXPECT_FALSE(CEventDecoder::Decode(line).event) << line;
+  // Nested deeper than any event: refused before anything copies it.
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  for (const std::string& line : {R"({"event":46,"records":)" + deep + "}", R"({"event":4,"x":)" + deep + "}"}) {
+    auto result = CEventDecoder::Decode(line);
+    EXPECT_FALSE(result.event);
+    EXPECT_EQ(result.error, "not a JSON object");
+  }
 }
 
 TEST(EventDecoderTest, LaunchLineIsNotAnEvent) {

@@ -1,5 +1,7 @@
 #include "CHttpJson.h"
 
+#include "CJsonParser.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -61,8 +63,15 @@ CHttpJson::Result CHttpJson::Request(const std::string& url, const nlohmann::jso
     result.error = std::string("网络错误: ") + (errorText[0] ? errorText : curl_easy_strerror(code));
     return result;
   }
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
-  nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  return Interpret(status, answer);
+}
+
+CHttpJson::Result CHttpJson::Interpret(long status, const std::string& answer) {
+  Result result;
+  result.status = status;
+  nlohmann::json parsed = CJsonParser::Parse(answer);
   if (result.status != 200) {
     result.error = ServerText(parsed, result.status);
     return result;

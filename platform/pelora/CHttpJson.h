@@ -21,6 +21,8 @@ public:
 
   // GET when `body` is null, else POST of `body` as JSON. `token` goes in a bearer header.
   Result Request(const std::string& url, const nlohmann::json& body, const std::string& token) const;
+  // What an answer with this status and body means.
+  static Result Interpret(long status, const std::string& answer);
 
 private:
   const std::string m_caFile;

@@ -169,7 +169,8 @@ std::vector<ClassRecord> CPeloraService::ParseClasses(const json& answer, int& s
     record.start = item["start"].get<std::int64_t>();
     record.end = item["end"].get<std::int64_t>();
     record.teacher = Text(item, "teacher");
-    record.signUps = item.value("signUps", json(0)).is_number_integer() ? item["signUps"].get<int>() : 0;
+    auto signUps = item.find("signUps");
+    record.signUps = signUps != item.end() && signUps->is_number_integer() ? signUps->get<int>() : 0;
     record.pictureUrl = Text(item, "picture");
     record.timeText = Text(item, "timeText");
     record.source = item.value("source", json(0)) == json(1) ? ClassRecord::kSourceMainBrand : ClassRecord::kSourceShortBrand;

@@ -16,7 +16,7 @@ namespace {
 
 struct BadAnswer {
   int status;
-  const char* body;
+  std::string body;
   const char* expected;  // the error text, or a part of it
 };
 
@@ -53,6 +53,7 @@ TEST(PeloraHttpTest, BadLoginAnswersAreErrors) {
       {200, "not json at all", "json error"},
       {200, "[1,2,3]", "json error"},
       {200, R"({"name":"no token"})", "json error"},
+      {200, R"({"token":"t","pad":)" + std::string(200000, '[') + std::string(200000, ']') + "}", "json error"},
   };
   testsupport::TempDataDir data;
   for (const auto& answer : answers) {
@@ -69,10 +70,41 @@ TEST(PeloraHttpTest, BadLoginAnswersAreErrors) {
     auto result = NextResult(window, service);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->command, USER_LOGIN);
-    EXPECT_NE(result->values.error, 0) << answer.body;
+    EXPECT_NE(result->values.error, 0) << answer.body.substr(0, 80);
     EXPECT_NE(result->values.s0.find(answer.expected), std::string::npos) << result->values.s0;
     ReleaseUserlib(&service);
   }
+}
+
+TEST(PeloraHttpTest, ClassesWithoutOrWithABadSignUpCountCountNoSignUps) {
+  testsupport::TempDataDir data;
+  testsupport::LoopbackHttpServer server;
+  server.Server().Post("/account/login", [&](const auto&, auto& response) {
+    response.set_content(R"({"token":"t","userId":"5001","name":"n"})", "application/json");
+  });
+  server.Server().Get("/account/classes", [&](const auto&, auto& response) {
+    response.set_content(R"({"month":202612,"classes":[{"url":"http://h/class/1","start":1,"end":2},)"
+                         R"({"url":"http://h/class/2","start":1,"end":2,"signUps":"many"},)"
+                         R"({"url":"http://h/class/3","start":1,"end":2,"signUps":36}]})",
+                         "application/json");
+  });
+  server.Start();
+  std::string base = server.Url("");
+  CMessageQueue window;
+  CPelora* service = CreateUserlib(data.Root().c_str(), window.Handle(), 0, base.c_str(), nullptr);
+  service->LoginUser("u", "p", "");
+  auto login = NextResult(window, service);
+  ASSERT_TRUE(login);
+  ASSERT_EQ(login->values.error, 0) << login->values.s0;
+  service->RequestMonthClasses(202612);
+  auto result = NextResult(window, service);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->command, USER_MONTH_CLASSES);
+  ASSERT_EQ(result->records.size(), 3u);
+  EXPECT_EQ(result->records[0].signUps, 0);
+  EXPECT_EQ(result->records[1].signUps, 0);
+  EXPECT_EQ(result->records[2].signUps, 36);
+  ReleaseUserlib(&service);
 }
 
 TEST(PeloraHttpTest, UnreachableServiceIsAnError) {

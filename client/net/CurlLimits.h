@@ -1,0 +1,9 @@
+#pragma once
+// The limits every transfer of the client runs under: a server that does not accept the
+// connection in time, or accepts and then stops sending, must not hold a worker thread
+// (and with it the program's exit) for ever.
+#include <curl/curl.h>
+
+// 10 s to connect; then less than a byte a second for DownloadTestOptions::lowSpeedSeconds
+// (30 s) ends the transfer with CURLE_OPERATION_TIMEDOUT, as WinHTTP gives up.
+void SetStallLimits(CURL* curl);
