@@ -192,7 +192,7 @@ void CRoomServer::PauseAccepting(bool pause) {
   if (pause)
     std::cerr << "lumora-sim: no file descriptor for a new room connection, accepting again when one closes\n";
   epoll_event watch{};
-  watch.events = pause ? 0 : EPOLLIN;
+  watch.events = pause ? 0u : static_cast<std::uint32_t>(EPOLLIN);
   watch.data.fd = m_listen;
   epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listen, &watch);
 }
@@ -408,9 +408,9 @@ void CRoomServer::BroadcastRaw(const std::string& line) {
 
 void CRoomServer::Drop(const std::string& userId) {
   std::lock_guard clients(m_clientsMutex);
-  for (auto& client : m_clients)
+  for (auto& [fd, client] : m_clients)
     if (client->loggedIn && (userId.empty() || client->userId == userId))
-      shutdown(client->fd, SHUT_RDWR);
+      shutdown(fd, SHUT_RDWR);
 }
 
 void CRoomServer::Kick(const std::string& userId, const json& event) {

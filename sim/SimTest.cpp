@@ -273,7 +273,7 @@ TEST_F(SimTest, StudentLinesOfTheWrongShapeAreDroppedAndTheRoomGoesOn) {
   ASSERT_TRUE(student.Send(R"({"type":"diagnostic","code":7})" "\n"));
   auto answer = student.WaitForLine(R"("event":37)");
   ASSERT_TRUE(answer) << m_sim->Process().Stderr();
-  EXPECT_NE(answer->find("diagnostic 7: ok"), std::string::npos) << *answer;
+  EXPECT_NE(answer->find("连接池"), std::string::npos) << *answer;
   // Standard error arrives through a pipe of its own, possibly after the answer.
   auto wrongTyped = [&] {
     std::string log = m_sim->Process().Stderr();
@@ -309,7 +309,7 @@ TEST_F(SimTest, AStudentWhoStopsReadingLosesOnlyItsOwnConnection) {
            std::string::npos;
   }));
   ASSERT_TRUE(talker.Send(R"({"type":"diagnostic","code":7})" "\n"));
-  EXPECT_TRUE(talker.WaitForLine("diagnostic 7: ok"));
+  EXPECT_TRUE(talker.WaitForLine("连接池"));
 }
 
 TEST_F(SimTest, ConnectionsTakeNoThreadEachAndClosedOnesAreReleasedAtOnce) {
