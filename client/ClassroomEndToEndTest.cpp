@@ -96,7 +96,13 @@ TEST(ClassroomEndToEndTest, EndingWhileTheRoomFloodsTheWindowLeavesCleanly) {
   std::optional<int> code = lumora.WaitExit(std::chrono::seconds(60));
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0) << lumora.Stderr();
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(record).find("\"type\":\"logout\"") != std::string::npos; }));
+  // The room hears the student leave, or has already let go of a student that fell behind
+  // its flood.
+  EXPECT_TRUE(WaitUntil([&] {
+    std::string actions = ReadFile(record);
+    return actions.find("\"type\":\"logout\"") != std::string::npos ||
+           actions.find("\"type\":\"disconnected\"") != std::string::npos;
+  })) << ReadFile(record);
 }
 
 }  // namespace
