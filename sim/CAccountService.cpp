@@ -73,9 +73,9 @@ int MonthKeyOf(std::int64_t time) {
 }  // namespace
 
 CAccountService::CAccountService(json accounts, json schedule, std::string classId, std::string httpBase,
-                                 CActionRecorder& recorder)
+                                 CActionRecorder& recorder, std::function<bool(const std::string&)> inRoom)
     : m_accounts(std::move(accounts)), m_schedule(std::move(schedule)), m_classId(std::move(classId)),
-      m_httpBase(std::move(httpBase)), m_recorder(recorder) {}
+      m_httpBase(std::move(httpBase)), m_recorder(recorder), m_inRoom(std::move(inRoom)) {}
 
 void CAccountService::Register(httplib::Server& server) {
   server.Post("/account/login", [this](const auto& q, auto& r) { Login(q, r); });
@@ -210,13 +210,25 @@ void CAccountService::Enter(const httplib::Request& request, httplib::Response& 
 }
 
 void CAccountService::Report(const httplib::Request& request, httplib::Response& response) {
-  const json* account = Authorised(request, response);
-  if (!account)
-    return;
+  std::string userId;
+  if (request.has_header("Authorization")) {
+    const json* account = Authorised(request, response);
+    if (!account)
+      return;
+    userId = account->value("userId", "");
+  }
   json body = CJsonParser::Parse(request.body);
   if (body.is_discarded() || !body.is_object())
     return Refuse(response, 400, "请求格式错误");
+  if (userId.empty()) {
+    // A student who came by a launch link has no account login: it may report for itself
+    // while it is in the room, and for nobody else.
+    const json id = body.value("userId", json());
+    userId = id.is_number_integer() ? std::to_string(id.get<long long>()) : id.is_string() ? id.get<std::string>() : "";
+    if (userId.empty() || !m_inRoom || !m_inRoom(userId))
+      return Refuse(response, 401, "请先登录");
+  }
   body["type"] = "report";
-  m_recorder.Record(account->value("userId", ""), body);
+  m_recorder.Record(userId, body);
   Answer(response, 200, {{"ok", true}});
 }

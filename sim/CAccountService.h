@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,7 +17,10 @@ public:
 
   // `accounts`: [{"user", "password", "userId", "name"}]; `schedule`: extra classes;
   // `classId` the class of the room (every listed class enters it).
-  CAccountService(json accounts, json schedule, std::string classId, std::string httpBase, CActionRecorder& recorder);
+  // `inRoom` tells whether a student is in the room; such a student may report attendance
+  // without an account login (it came by a launch link). None: every report needs a login.
+  CAccountService(json accounts, json schedule, std::string classId, std::string httpBase, CActionRecorder& recorder,
+                  std::function<bool(const std::string& userId)> inRoom = nullptr);
 
   void Register(httplib::Server& server);
 
@@ -40,6 +44,7 @@ private:
   const std::string m_classId;
   const std::string m_httpBase;
   CActionRecorder& m_recorder;
+  const std::function<bool(const std::string&)> m_inRoom;
   std::mutex m_mutex;
   std::map<std::string, size_t> m_tokens;  // token -> account index
 };

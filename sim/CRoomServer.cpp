@@ -413,6 +413,14 @@ void CRoomServer::Drop(const std::string& userId) {
       shutdown(fd, SHUT_RDWR);
 }
 
+bool CRoomServer::HasStudent(const std::string& userId) {
+  std::lock_guard clients(m_clientsMutex);
+  for (auto& [fd, client] : m_clients)
+    if (client->loggedIn && client->userId == userId)
+      return true;
+  return false;
+}
+
 void CRoomServer::Kick(const std::string& userId, const json& event) {
   std::lock_guard lock(m_broadcastMutex);
   std::lock_guard clients(m_clientsMutex);

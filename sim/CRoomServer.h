@@ -63,6 +63,8 @@ public:
   // Closes the connections of `userId` (empty: every student) without a word, as a broken
   // network would; the students' engines reconnect on their own.
   void Drop(const std::string& userId);
+  // Whether a student with this user ID is logged in to the room now.
+  bool HasStudent(const std::string& userId);
 
   // One line a student sent; a line that is not a well-formed action is logged and dropped.
   void HandleLine(Client& client, const std::string& line);

@@ -206,7 +206,7 @@ void CSimHttpServer::RegisterRoutes() {
         "application/json");
   });
   m_accounts = std::make_unique<CAccountService>(m_scenario.Accounts(), m_scenario.Schedule(), m_scenario.ClassId(),
-                                                 Base(), m_recorder);
+                                                 Base(), m_recorder, m_inRoom);
   m_accounts->Register(m_server);
 }
 

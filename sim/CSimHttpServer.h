@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,9 @@ public:
   CSimHttpServer(const CScenario& scenario, CActionRecorder& recorder, std::filesystem::path uploadDir);
   ~CSimHttpServer();
 
+  // Who counts as in the room, for attendance reports of students who came by a launch
+  // link and never logged in to the account service. Before Listen.
+  void SetRoomCheck(std::function<bool(const std::string& userId)> inRoom) { m_inRoom = std::move(inRoom); }
   bool Listen(int port, std::string& error);
   int Port() const { return m_port; }
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
@@ -40,6 +44,7 @@ private:
   const std::filesystem::path m_uploadDir;
   httplib::Server m_server;
   std::unique_ptr<CAccountService> m_accounts;
+  std::function<bool(const std::string&)> m_inRoom;
   std::atomic<int> m_uploads{0};
   std::atomic<bool> m_stopping{false};  // ends the teacher's video streams
   int m_port = 0;

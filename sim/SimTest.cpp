@@ -287,6 +287,31 @@ TEST_F(SimTest, StudentLinesOfTheWrongShapeAreDroppedAndTheRoomGoesOn) {
   EXPECT_EQ(testsupport::ReadFile(m_data.Root() / "actions.jsonl").find("5002"), std::string::npos);
 }
 
+TEST_F(SimTest, AStudentInTheRoomReportsAttendanceWithoutAnAccountLogin) {
+  httplib::Client web("127.0.0.1", m_sim->HttpPort());
+  auto report = [](const char* userId) {
+    return std::string(R"({"kind":"online","userId":)") + userId +
+           R"(,"sep":"","classId":1001,"seconds":60,"periodStart":1,"now":61})";
+  };
+  auto refused = web.Post("/account/report", report("5001"), "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+  RoomConnection student(m_sim->RoomPort());
+  ASSERT_TRUE(student.Send(Login("5001")));
+  ASSERT_TRUE(student.WaitForLine(R"("event":1)"));
+  auto accepted = web.Post("/account/report", report("5001"), "application/json");
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->status, 200);
+  // Nobody reports for another student.
+  auto other = web.Post("/account/report", report("5002"), "application/json");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 401);
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    std::string actions = testsupport::ReadFile(m_data.Root() / "actions.jsonl");
+    return actions.find(R"("type":"report","user":"5001")") != std::string::npos;
+  })) << testsupport::ReadFile(m_data.Root() / "actions.jsonl");
+}
+
 TEST_F(SimTest, AStudentWhoStopsReadingLosesOnlyItsOwnConnection) {
   RoomConnection stalled(m_sim->RoomPort(), 4096);
   ASSERT_TRUE(stalled.Send(Login("6001")));

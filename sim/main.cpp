@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   CRoomServer room(state, recorder,
                    {scenario.ClassId(), login.value("refuse", -1), login.value("reason", std::string("登录被拒绝"))});
   CSimHttpServer http(scenario, recorder, UploadDir(options));
+  http.SetRoomCheck([&room](const std::string& userId) { return room.HasStudent(userId); });
   if (!room.Listen(options.roomPort, error) || !http.Listen(options.httpPort, error)) {
     std::cerr << "lumora-sim: " << error << "\n";
     return 1;
