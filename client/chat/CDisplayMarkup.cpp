@@ -1,5 +1,11 @@
 #include "CDisplayMarkup.h"
 
+std::string CDisplayMarkup::Escape(std::string_view text) {
+  CDisplayMarkup markup;
+  markup.AppendText(text);
+  return markup.Str();
+}
+
 void CDisplayMarkup::AppendText(std::string_view text) {
   for (char c : text) {
     switch (c) {

@@ -12,6 +12,8 @@ public:
   static constexpr size_t kMaxFaceTag = 127;
 
   void AppendText(std::string_view text);
+  // `text` as markup that shows it as typed.
+  static std::string Escape(std::string_view text);
   // Appends text that must stay verbatim (a voice clip address read back by the chat list);
   // dropped when it holds a tag bracket.
   void AppendVerbatim(std::string_view text);

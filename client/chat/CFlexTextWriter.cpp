@@ -67,19 +67,23 @@ size_t CFlexTextWriter::PictureLengthAt(std::string_view text, size_t at) const 
 std::string CFlexTextWriter::EscapeSpan(std::string_view text) {
   if (text.empty())
     return {};
-  std::string span = "<span>";
+  return "<span>" + EscapeXml(text) + "</span>";
+}
+
+std::string CFlexTextWriter::EscapeXml(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
   for (char c : text) {
     switch (c) {
-    case '&': span += "&amp;"; break;
-    case '<': span += "&lt;"; break;
-    case '>': span += "&gt;"; break;
-    case '"': span += "&quot;"; break;
-    case '\'': span += "&apos;"; break;
-    default: span += c;
+    case '&': escaped += "&amp;"; break;
+    case '<': escaped += "&lt;"; break;
+    case '>': escaped += "&gt;"; break;
+    case '"': escaped += "&quot;"; break;
+    case '\'': escaped += "&apos;"; break;
+    default: escaped += c;
     }
   }
-  span += "</span>";
-  return span;
+  return escaped;
 }
 
 // The base address is deployment text; its dots and other metacharacters match themselves.
@@ -101,17 +105,3 @@ std::string CFlexTextWriter::WrapParagraph(std::string_view elements) {
   return message;
 }
 
-std::string CFlexTextWriter::EscapeAttribute(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}

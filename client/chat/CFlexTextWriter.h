@@ -19,8 +19,8 @@ public:
   static std::string EscapeSpan(std::string_view text);
   // The whole wire message around finished paragraph elements (a voice clip element).
   static std::string WrapParagraph(std::string_view elements);
-  // Text made safe for a double-quoted XML attribute.
-  static std::string EscapeAttribute(std::string_view text);
+  // Text made safe for XML content and quoted attributes (& < > " ').
+  static std::string EscapeXml(std::string_view text);
 
 private:
   // Length of the img element starting at text[at], 0 when there is none.

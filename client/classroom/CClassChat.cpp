@@ -40,11 +40,7 @@ std::wstring TimeOf(const std::string& dateTime) {
   return Utf8ToWide(blank == std::string::npos ? dateTime : dateTime.substr(blank + 1));
 }
 
-std::wstring Escaped(const std::string& utf8) {
-  CDisplayMarkup markup;
-  markup.AppendText(utf8);
-  return Utf8ToWide(markup.Str());
-}
+std::wstring Escaped(const std::string& utf8) { return Utf8ToWide(CDisplayMarkup::Escape(utf8)); }
 
 }  // namespace
 

@@ -60,7 +60,6 @@ void CClassMedia::ClassMusic(const MsgPayload& payload) {
     TheLog().Write(1, "ClassStudentDlg::MessageHandler", "class music on: %s", payload.s0.c_str());
     if (media)
       media->PlayMusic(payload.s0);
-    m_window.State().musicPlaying = true;
     return;
   }
   button->SetVisible(false);
@@ -68,5 +67,4 @@ void CClassMedia::ClassMusic(const MsgPayload& payload) {
                  media && media->IsMusicPlaying() ? "was playing" : "was silent");
   if (media && media->IsMusicPlaying())
     media->StopMusic();
-  m_window.State().musicPlaying = false;
 }

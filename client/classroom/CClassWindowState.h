@@ -16,10 +16,8 @@ struct CClassWindowState {
   int newQuestions = 0;
   unsigned topMessageFlags = 0;  // kTopMessage* bits
   bool desktopLayout = false;
-  SIZE videoSize{320, 240};
   unsigned classTicks = 0;
   unsigned musicTicks = 0;
-  bool musicPlaying = false;       // the class music plays
   bool teacherVideoShown = false;  // the teacher's video window is showing
   DWORD sendMp3DisabledTick = 0;   // when btnSendMp3 was disabled; 0 when enabled
   std::string teacherPageKey;      // the teacher's current page

@@ -265,8 +265,5 @@ void CDocumentRows::ShowPopup(CUploadFileDlg& popup, CControlUI* button) {
 }
 
 void CDocumentRows::ShowBox(const std::wstring& text) {
-  auto* box = new CMessageWnd(m_window.GetHWND(), 0);
-  box->SetText(text);
-  box->SetButtons(L"确定", L"取消", true);
-  box->Show();
+  CMessageWnd::Ask(m_window.GetHWND(), text, L"确定", L"取消", nullptr);
 }

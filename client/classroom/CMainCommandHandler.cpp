@@ -109,7 +109,7 @@ void CMainCommandHandler::OnVoiceUploaded(MsgPayload* payload) {
     return;
   }
   std::string clip = "<mp3 duration=\"" + std::to_string(owned->i0) + "\" source=\"" +
-                     CFlexTextWriter::EscapeAttribute(owned->s1) + "\"/>";
+                     CFlexTextWriter::EscapeXml(owned->s1) + "\"/>";
   if (CClassRoom* room = CData::Instance().GetRoom())
     room->SendChat(CFlexTextWriter::WrapParagraph(clip), 0);
   // The clip is already here: keep it where playback looks for the address.

@@ -44,6 +44,17 @@ HWND CMessageWnd::Notify(HWND parent, const std::wstring& text, int autoCloseSec
   return box->Show(std::move(callback));
 }
 
+HWND CMessageWnd::Ask(HWND parent, const std::wstring& text, const std::wstring& okText,
+                      const std::wstring& cancelText, std::function<void()> onOk) {
+  auto* box = new CMessageWnd(parent, 0);
+  box->SetText(text);
+  box->SetButtons(okText, cancelText, true);
+  return box->Show([onOk = std::move(onOk)](int result, std::uintptr_t) {
+    if (result == kResultOk && onOk)
+      onOk();
+  });
+}
+
 void CMessageWnd::InitWindow() {
   auto set = [this](const wchar_t* name, const std::wstring& text) {
     if (CControlUI* control = FindControl(name))

@@ -28,6 +28,9 @@ public:
   // The usual notice: one OK button labelled `okText`.
   static HWND Notify(HWND parent, const std::wstring& text, int autoCloseSeconds, Callback callback = nullptr,
                      const std::wstring& okText = L"确定");
+  // A question with both buttons; `onOk` (may be empty) runs when OK is chosen.
+  static HWND Ask(HWND parent, const std::wstring& text, const std::wstring& okText, const std::wstring& cancelText,
+                  std::function<void()> onOk);
 
   std::wstring GetSkinFile() override { return L"MessageWnd.xml"; }
   std::wstring GetWindowClassName() const override { return L"CMessageWnd"; }

@@ -198,9 +198,7 @@ void CRoomEvents::OnlineCount(const MsgPayload& payload) {
 void CRoomEvents::Praised(const MsgPayload& payload) {
   if (!payload.s0.empty()) {
     // The name comes from the room: shown as typed, never read as markup.
-    CDisplayMarkup name;
-    name.AppendText(payload.s0);
-    m_window.AppendChatLine(Utf8ToWide(name.Str()) + L"对老师赞了一下 <i praise.png>");
+    m_window.AppendChatLine(Utf8ToWide(CDisplayMarkup::Escape(payload.s0)) + L"对老师赞了一下 <i praise.png>");
   }
   m_window.Controls().lblTeacherUpCount->SetText(std::to_wstring(static_cast<unsigned>(payload.i0)));
 }

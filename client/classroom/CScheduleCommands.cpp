@@ -20,13 +20,7 @@ constexpr SIZE kLoginSize{420, 520};
 constexpr char kTag[] = "ClassStudentDlg::MessageHandler";
 
 void AskBeforeEntering(HWND owner, const std::wstring& text, std::function<void()> yes) {
-  auto* box = new CMessageWnd(owner, 0);
-  box->SetText(text);
-  box->SetButtons(L"进入直播", L"取消", true);
-  box->Show([yes = std::move(yes)](int result, std::uintptr_t) {
-    if (result == CMessageWnd::kResultOk)
-      yes();
-  });
+  CMessageWnd::Ask(owner, text, L"进入直播", L"取消", std::move(yes));
 }
 
 }  // namespace

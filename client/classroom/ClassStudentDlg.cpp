@@ -6,6 +6,7 @@
 #include "CData.h"
 #include "CDeploySettings.h"
 #include "CLogFile.h"
+#include "CMediaLib.h"
 #include "CMenuWnd.h"
 #include "CPlayerWdg.h"
 #include "CMessageWnd.h"
@@ -179,14 +180,7 @@ void ClassStudentDlg::OnWindowInit() {
 void ClassStudentDlg::OnClick(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   if (sender == m_controls.btnClose) {
-    auto* box = new CMessageWnd(GetHWND(), 0);
-    box->SetText(L"您确定要退出直播吗?");
-    box->SetButtons(L"退出", L"取消", true);
-    HWND shown = box->Show([this](int result, std::uintptr_t) {
-      if (result == CMessageWnd::kResultOk)
-        EndProgram();
-    });
-    if (!shown)
+    if (!CMessageWnd::Ask(GetHWND(), L"您确定要退出直播吗?", L"退出", L"取消", [this] { EndProgram(); }))
       EndProgram();  // no confirmation to be had: the close button still closes
   } else if (sender == m_controls.btnMax) {
     ToggleMaximised();
@@ -268,7 +262,9 @@ void ClassStudentDlg::CheckLoginTimeout() {
 
 void ClassStudentDlg::OnMusicTimer() {
   ++m_state.musicTicks;
-  unsigned frame = m_state.musicPlaying ? m_state.musicTicks % kMusicFrames : 0;
+  CMediaLib* media = CData::Instance().GetMediaLib();
+  bool playing = media && media->IsMusicPlaying();
+  unsigned frame = playing ? m_state.musicTicks % kMusicFrames : 0;
   m_controls.btnPlayMusic->SetNormalImage(L"btn_playmusic_" + Two(frame) + L".png");
   if (m_state.musicTicks % 2)
     return;

@@ -1,6 +1,7 @@
 #include "CAdvancedDebugDlg.h"
 
 #include "CData.h"
+#include "CDisplayMarkup.h"
 #include "CLabelUI.h"
 #include "CLogFile.h"
 #include "COptionUI.h"
@@ -111,17 +112,14 @@ void CAdvancedDebugDlg::SetBasicInfo(const std::string& localIp, const std::stri
 }
 
 std::wstring CAdvancedDebugDlg::DiagnosticMarkup(const std::wstring& text) {
+  // The engine's text is data: a "<" in it must not open a tag of the markup.
+  std::wstring escaped = Utf8ToWide(CDisplayMarkup::Escape(WideToUtf8(text)));
   std::wstring body;
-  for (wchar_t c : text) {
-    switch (c) {
-      case L'\n': body += L"<n>"; break;
-      case L'\r': break;
-      // The engine's text is data: a "<" in it must not open a tag of the markup.
-      case L'<': body += L"&lt;"; break;
-      case L'>': body += L"&gt;"; break;
-      case L'&': body += L"&amp;"; break;
-      default: body += c;
-    }
+  for (wchar_t c : escaped) {
+    if (c == L'\n')
+      body += L"<n>";
+    else if (c != L'\r')
+      body += c;
   }
   return L"<f 0>" + body + L"</f>";
 }

@@ -17,7 +17,10 @@ bool CButtonUI::Activate() {
 }
 
 void CButtonUI::SetImage(TImageSpec& slot, const std::wstring& spec) {
-  slot = uiattr::ToImageSpec(spec);
+  TImageSpec image = uiattr::ToImageSpec(spec);
+  if (image == slot)
+    return;
+  slot = image;
   Invalidate();
 }
 

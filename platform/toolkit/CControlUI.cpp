@@ -45,6 +45,9 @@ void CControlUI::SetBkColor(DWORD argb) {
 }
 
 void CControlUI::SetBkImage(const std::wstring& spec) {
+  // Timers set the same picture again and again; only a change repaints.
+  if (spec == m_sBkImage)
+    return;
   m_sBkImage = spec;
   m_bkImage = uiattr::ToImageSpec(spec);
   Invalidate();

@@ -14,6 +14,10 @@ struct TImageSpec {
   bool hasSource = false;
   bool hasDest = false;
   bool Empty() const { return file.empty(); }
+  bool operator==(const TImageSpec& other) const {
+    return file == other.file && hasSource == other.hasSource && hasDest == other.hasDest &&
+           (!hasSource || source == other.source) && (!hasDest || dest == other.dest);
+  }
 };
 
 namespace uiattr {
