@@ -43,3 +43,12 @@ function(lumora_add_bench)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
+
+# lumora_no_undefined(target): a shared library must resolve every symbol at link time, so a
+# missing export shows at build time rather than at load. Not in sanitized builds: clang
+# links its sanitizer runtimes into programs only, leaving them unresolved in libraries.
+function(lumora_no_undefined target)
+  if(NOT LUMORA_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
