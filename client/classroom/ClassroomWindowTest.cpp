@@ -6,6 +6,7 @@
 #include "CClassControlFactory.h"
 #include "CClassControls.h"
 #include "CData.h"
+#include "CDownloadThread.h"
 #include "CMainCommandHandler.h"
 #include "CMessageDlg.h"
 #include "CMessageWnd.h"
@@ -66,6 +67,9 @@ protected:
     uitest::PumpPending();
   }
   void TearDown() override {
+    // The class control file's download posts into the window; let it land before it goes.
+    uitest::PumpUntil([] { return CDownloadThread::Instance().Idle(); });
+    uitest::PumpPending();
     m_window->DestroyWindow();
     m_window.reset();
     CData::Instance().SetWindow(nullptr);

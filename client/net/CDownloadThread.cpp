@@ -49,6 +49,7 @@ bool CDownloadThread::Submit(AsyncWinHttp* transfer) {
     if (m_stop)
       return false;
     m_incoming.push_back(transfer);
+    ++m_open;
   }
   curl_multi_wakeup(m_multi);
   return true;
@@ -106,6 +107,7 @@ void CDownloadThread::Finish(AsyncWinHttp* transfer, CURLcode result) {
   curl_multi_remove_handle(m_multi, transfer->m_session);
   m_active.erase(transfer);
   transfer->OnDone(result);
+  --m_open;
 }
 
 // Every transfer still open at exit ends through its completion, as the contract says.
@@ -117,6 +119,8 @@ void CDownloadThread::AbortAll() {
     std::lock_guard lock(m_mutex);
     waiting.swap(m_incoming);
   }
-  for (AsyncWinHttp* transfer : waiting)
+  for (AsyncWinHttp* transfer : waiting) {
     transfer->OnDone(CURLE_ABORTED_BY_CALLBACK);
+    --m_open;
+  }
 }

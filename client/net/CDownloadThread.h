@@ -32,6 +32,9 @@ public:
   // Any thread. Takes the transfer (its session set up) or returns false when the
   // downloader cannot run; the caller then closes the transfer itself.
   bool Submit(AsyncWinHttp* transfer);
+  // True when every transfer taken has run its completion, so whatever the completions
+  // posted is in the windows' queues. Lets a window close without dropping such a message.
+  bool Idle() const { return m_open.load() == 0; }
 
 private:
   CDownloadThread();
@@ -51,5 +54,6 @@ private:
   std::deque<AsyncWinHttp*> m_incoming;
   std::unordered_set<AsyncWinHttp*> m_active;  // downloader thread only
   std::atomic<bool> m_stop{false};
+  std::atomic<int> m_open{0};  // taken, completion not yet run
   std::thread m_thread;
 };

@@ -4,6 +4,7 @@
 #include "BoardTestHome.h"
 #include "BoardTestWindow.h"
 #include "CData.h"
+#include "CDownloadThread.h"
 #include "CDrawControl.h"
 #include "COfficePreviewHost.h"
 #include "CWaitLoading.h"
@@ -34,6 +35,9 @@ protected:
     ASSERT_TRUE(board);
   }
   void TearDown() override {
+    // Page downloads still under way post into the window; let them land before it goes.
+    uitest::PumpUntil([] { return CDownloadThread::Instance().Idle(); });
+    uitest::PumpPending();
     home.Release();
     window.DestroyWindow();
   }
