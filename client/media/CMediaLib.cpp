@@ -49,7 +49,9 @@ std::string CMediaLib::DefaultPluginPath() { return GetProgramFolder() + "/plugi
 bool CMediaLib::LoadMediaLib(const std::string& path) {
   if (m_module)
     return true;
-  m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Mapped until the process ends: unloading it at exit frees nothing the exit would not, and
+  // leaves what reports at exit (crash backtraces, leak checkers) with nameless frames.
+  m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (m_module) {
     m_createPlayer = Resolve<CreateMediaPlayerFn>(m_module, "CreateMediaPlayer");
     m_releasePlayer = Resolve<ReleaseMediaPlayerFn>(m_module, "ReleaseMediaPlayer");
