@@ -11,12 +11,13 @@
 // Exported, so that the report's backtrace can name them.
 volatile int* g_null = nullptr;
 
-extern "C" __attribute__((noinline)) void CrashWithNullWrite() { *g_null = 1; }
+// The faults are the point: a sanitized build must let them reach the crash reporter.
+extern "C" __attribute__((noinline, no_sanitize("undefined"))) void CrashWithNullWrite() { *g_null = 1; }
 
 volatile int g_zero = 0;
 volatile int g_seven = 7;
 
-extern "C" __attribute__((noinline)) int DivideByZero() { return g_seven / g_zero; }
+extern "C" __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero() { return g_seven / g_zero; }
 
 extern "C" __attribute__((noinline)) int Recurse(int depth) {
   volatile char pad[1024];
