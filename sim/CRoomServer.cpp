@@ -3,6 +3,7 @@
 #include "CDiagnosticAnswer.h"
 #include "CJsonParser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -112,12 +114,15 @@ void CRoomServer::Stop() {
 
 void CRoomServer::Serve() {
   epoll_event events[256];
-  while (!m_stop) {
+  while (!m_stop && SitOutStall()) {
     int count = epoll_wait(m_epoll, events, 256, -1);
     for (int k = 0; k < count && !m_stop; ++k) {
       int fd = events[k].data.fd;
-      if (fd == m_wake)
+      if (fd == m_wake) {
+        std::uint64_t ignored;
+        (void)!read(m_wake, &ignored, sizeof ignored);
         break;
+      }
       if (fd == m_listen) {
         AcceptAll();
         continue;
@@ -136,6 +141,43 @@ void CRoomServer::Serve() {
         Receive(client);
     }
   }
+}
+
+bool CRoomServer::SitOutStall() {
+  bool stalled = false;
+  for (;;) {
+    std::chrono::steady_clock::duration left;
+    {
+      std::lock_guard lock(m_clientsMutex);
+      left = m_stallEnd - std::chrono::steady_clock::now();
+    }
+    if (left <= std::chrono::steady_clock::duration::zero())
+      break;
+    stalled = true;
+    pollfd wake{m_wake, POLLIN, 0};
+    poll(&wake, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    std::uint64_t ignored;
+    (void)!read(m_wake, &ignored, sizeof ignored);
+    if (m_stop)
+      return false;
+  }
+  if (stalled) {
+    std::cerr << "lumora-sim: the room goes on after a stall\n";
+    std::lock_guard lock(m_clientsMutex);
+    for (auto& [fd, client] : m_clients)
+      FlushLocked(*client);
+  }
+  return true;
+}
+
+void CRoomServer::Stall(std::chrono::milliseconds length) {
+  {
+    std::lock_guard lock(m_clientsMutex);
+    m_stallEnd = std::max(m_stallEnd, std::chrono::steady_clock::now() + length);
+  }
+  std::cerr << "lumora-sim: the room stalls for " << length.count() << " ms\n";
+  std::uint64_t one = 1;
+  (void)!write(m_wake, &one, sizeof one);
 }
 
 void CRoomServer::AcceptAll() {
@@ -349,6 +391,8 @@ void CRoomServer::QueueLocked(Client& client, const std::string& line) {
 }
 
 void CRoomServer::FlushLocked(Client& client) {
+  if (StalledLocked())
+    return;  // sent when the stall ends
   while (client.outputSent < client.output.size()) {
     ssize_t n = send(client.fd, client.output.data() + client.outputSent, client.output.size() - client.outputSent,
                      MSG_NOSIGNAL | MSG_DONTWAIT);

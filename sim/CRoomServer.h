@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,12 +66,18 @@ public:
   void Drop(const std::string& userId);
   // Whether a student with this user ID is logged in to the room now.
   bool HasStudent(const std::string& userId);
+  // The room goes silent for `length`, as a frozen room does: it reads nothing and sends
+  // nothing, the connections stay open. What is said meanwhile waits in the students'
+  // queues, and what they sent is read when the stall ends.
+  void Stall(std::chrono::milliseconds length);
 
   // One line a student sent; a line that is not a well-formed action is logged and dropped.
   void HandleLine(Client& client, const std::string& line);
 
 private:
   void Serve();
+  // Sleeps out a stall (false when the room stops meanwhile), then sends what waited.
+  bool SitOutStall();
   void AcceptAll();
   void Receive(const std::shared_ptr<Client>& client);
   void Drop(const std::shared_ptr<Client>& client);
@@ -85,6 +92,7 @@ private:
   void FlushLocked(Client& client);
   void ShutLocked(Client& client);
   void WatchWritableLocked(Client& client, bool writable);
+  bool StalledLocked() const { return std::chrono::steady_clock::now() < m_stallEnd; }
   // A second login of the same user replaces the first connection, as a room does.
   void ReplaceEarlierLogin(const Client& newcomer);
 
@@ -102,5 +110,6 @@ private:
   std::mutex m_broadcastMutex;  // one event at a time, so a newcomer's snapshot is never torn
   std::mutex m_clientsMutex;
   std::map<int, std::shared_ptr<Client>> m_clients;  // by socket
+  std::chrono::steady_clock::time_point m_stallEnd;   // guarded by m_clientsMutex
   std::thread m_thread;
 };

@@ -33,15 +33,22 @@ bool CScenario::Load(const std::string& path, std::string& error) {
   m_schedule = Section(root, "schedule", nlohmann::json::array());
   m_update = Section(root, "update", nlohmann::json::object());
   m_login = Section(root, "login", nlohmann::json::object());
-  for (const auto& step : Section(root, "steps", nlohmann::json::array())) {
+  if (!ReadSteps(Section(root, "before", nlohmann::json::array()), m_before, error) ||
+      !ReadSteps(Section(root, "steps", nlohmann::json::array()), m_steps, error))
+    return false;
+  std::stable_sort(m_steps.begin(), m_steps.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  return true;
+}
+
+bool CScenario::ReadSteps(const nlohmann::json& list, std::vector<ScenarioStep>& steps, std::string& error) {
+  for (const auto& step : list) {
     if (!step.is_object() || !step.contains("do") || !step["do"].is_string()) {
       error = "a step without \"do\": " + step.dump();
       return false;
     }
     auto at = step.find("at");
-    m_steps.push_back({at != step.end() && at->is_number() ? at->get<double>() : 0.0, step});
+    steps.push_back({at != step.end() && at->is_number() ? at->get<double>() : 0.0, step});
   }
-  std::stable_sort(m_steps.begin(), m_steps.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   return true;
 }
 

@@ -22,13 +22,18 @@ public:
   const nlohmann::json& Update() const { return m_update; }
   const nlohmann::json& Login() const { return m_login; }
   const std::vector<ScenarioStep>& Steps() const { return m_steps; }
+  // Steps that make the room as it stands before anyone enters.
+  const std::vector<ScenarioStep>& Before() const { return m_before; }
   std::string ClassId() const;
 
 private:
+  static bool ReadSteps(const nlohmann::json& list, std::vector<ScenarioStep>& steps, std::string& error);
+
   nlohmann::json m_class = nlohmann::json::object();
   nlohmann::json m_accounts = nlohmann::json::array();
   nlohmann::json m_schedule = nlohmann::json::array();
   nlohmann::json m_update = nlohmann::json::object();
   nlohmann::json m_login = nlohmann::json::object();
   std::vector<ScenarioStep> m_steps;
+  std::vector<ScenarioStep> m_before;
 };

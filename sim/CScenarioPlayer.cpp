@@ -274,6 +274,11 @@ void CScenarioPlayer::Play(const json& step) {
                      {{"event", 26}, {"i", {Int(step, "otherLogin")}}, {"s", {Str(step, "reason", "您被请出了教室")}}});
        }},
       {"drop", [&] { m_room.Drop(Str(step, "user")); }},
+      {"stall",
+       [&] {
+         auto length = Microseconds(Number(step, "seconds", 1) / m_speed);
+         m_room.Stall(std::chrono::duration_cast<std::chrono::milliseconds>(length));
+       }},
       {"gift",
        [&] {
          m_room.Broadcast({{"event", 32},
@@ -302,6 +307,8 @@ void CScenarioPlayer::Play(const json& step) {
        }},
       {"docServers",
        [&] {
+         if (double slow = Number(step, "slow"); slow > 0 && m_slowDocServer)
+           m_slowDocServer(std::chrono::duration_cast<std::chrono::milliseconds>(Microseconds(slow / m_speed)));
          std::string port = m_httpBase.substr(m_httpBase.rfind(':') + 1);
          m_room.Broadcast({{"event", 38}, {"records", {{{"host", "127.0.0.1"}, {"port", std::stoi(port)}, {"rate", 0}}}}});
        }},
@@ -336,7 +343,8 @@ void CScenarioPlayer::Play(const json& step) {
          std::string text;
          for (int k = std::max(1, Int(step, "repeat", 1)); k > 0; --k)
            text += Str(step, "text");
-         m_room.BroadcastRaw(text);
+         auto nest = static_cast<size_t>(std::clamp(Int(step, "nest"), 0, 1 << 20));
+         m_room.BroadcastRaw(std::string(nest, '[') + text + std::string(nest, ']'));
        }},
   };
   auto handler = handlers.find(what);

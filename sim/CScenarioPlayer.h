@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,9 @@ public:
   // Starts the timeline once; later calls do nothing.
   void Begin();
   void Stop();
+
+  // Who slows the document server's speed test down (a `docServers` step's "slow").
+  void OnSlowDocServer(std::function<void(std::chrono::milliseconds)> slow) { m_slowDocServer = std::move(slow); }
 
   // Plays one step at once, whatever its time (the timeline; the scenario fuzzer).
   void Play(const json& step);
@@ -56,5 +60,6 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_wake;
   int m_shapeCounter = 0;
+  std::function<void(std::chrono::milliseconds)> m_slowDocServer;
   std::thread m_thread;
 };

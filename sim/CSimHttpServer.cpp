@@ -141,7 +141,11 @@ void CSimHttpServer::Start() {
 }
 
 void CSimHttpServer::Stop() {
-  m_stopping = true;
+  {
+    std::lock_guard lock(m_stopMutex);
+    m_stopping = true;
+  }
+  m_stopWake.notify_all();
   m_server.stop();
   if (m_thread.joinable())
     m_thread.join();
@@ -219,6 +223,8 @@ void CSimHttpServer::SpeedTest(const httplib::Request& request, httplib::Respons
   }
   if (size < 0 || size > kLargest)
     return BadRequest(response, "Size must be 0 to 10485760");
+  std::unique_lock lock(m_stopMutex);
+  m_stopWake.wait_for(lock, std::chrono::milliseconds(m_speedTestDelay.load()), [this] { return m_stopping.load(); });
   response.set_content(std::string(static_cast<size_t>(size), 'x'), "application/octet-stream");
 }
 

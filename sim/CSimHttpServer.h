@@ -9,9 +9,12 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -29,6 +32,8 @@ public:
   // Registers the routes (the account service needs Base()) and serves on a thread.
   void Start();
   void Stop();
+  // From now on the speed test answers `delay` late, as a slow document server does.
+  void SlowSpeedTest(std::chrono::milliseconds delay) { m_speedTestDelay = delay.count(); }
 
 private:
   void RegisterRoutes();
@@ -46,7 +51,10 @@ private:
   std::unique_ptr<CAccountService> m_accounts;
   std::function<bool(const std::string&)> m_inRoom;
   std::atomic<int> m_uploads{0};
-  std::atomic<bool> m_stopping{false};  // ends the teacher's video streams
+  std::atomic<bool> m_stopping{false};  // ends the teacher's video streams and speed test delays
+  std::atomic<long long> m_speedTestDelay{0};  // milliseconds
+  std::mutex m_stopMutex;
+  std::condition_variable m_stopWake;
   int m_port = 0;
   std::thread m_thread;
 };

@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
   }
   http.Start();
   CScenarioPlayer player(scenario, room, state, http.Base(), options.speed);
+  player.OnSlowDocServer([&http](std::chrono::milliseconds delay) { http.SlowSpeedTest(delay); });
+  for (const auto& step : scenario.Before())
+    player.Play(step.step);
   room.Start([&player] { player.Begin(); });
   std::cout << "lumora-sim ready http=" << http.Port() << " room=" << room.Port() << std::endl;
   std::cout << "room addresses: 127.0.0.1:" << room.Port() << "/proxy|127.0.0.1:" << room.Port()

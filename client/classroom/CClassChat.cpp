@@ -62,6 +62,12 @@ void CClassChat::AppendLine(const std::wstring& markup) { m_window.Controls().ch
 
 void CClassChat::AppendText(const std::string& utf8) { AppendLine(Escaped(utf8)); }
 
+void CClassChat::Clear() {
+  CClassControls& c = m_window.Controls();
+  for (ChatListCtrl* list : {c.chatAllMsg, c.chatAskMsg, c.chatTeaMsg})
+    list->RemoveAll();
+}
+
 void CClassChat::AddText(ChatListCtrl* list, const MemberRecord& sender, const std::wstring& markup,
                          const std::wstring& time) {
   list->AddChatEntry(sender, markup, time);
@@ -80,6 +86,8 @@ void CClassChat::History(const MsgPayload& payload) {
     std::wstring markup = PubUtils::GetContentByFlexText(records[i].message, seconds);
     AddText(list, records[i].sender, markup, TimeOf(records[i].dateTime));
   }
+  TheLog().Write(1, "CClassChat::History", "chat history of %d lines, %d entries in the list", payload.i0,
+                 list->GetCount());
 }
 
 void CClassChat::Message(const MsgPayload& payload) {

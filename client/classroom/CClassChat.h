@@ -26,6 +26,8 @@ public:
   void AppendLine(const std::wstring& markup);
   // Text that came from the network, shown as it is, never as markup.
   void AppendText(const std::string& utf8);
+  // Empties the chat, question and teacher lists.
+  void Clear();
 
   // "link", "selectchanged" of optTeaMsg/optSubtitle and the click on btnFace; true when
   // the notification was one of these.

@@ -122,6 +122,9 @@ void CClassEventHandler::RoomEntered() {
 void CClassEventHandler::ConnectionLost() {
   m_window.Dialogs().ConnectionLost();
   ResetClass(MsgPayload());
+  // The room sends its whole chat history again when the student is back; kept lines
+  // would show twice.
+  m_window.Chat().Clear();
   StartLoading(L"Relogin");
 }
 
