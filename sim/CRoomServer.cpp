@@ -219,8 +219,9 @@ void CRoomServer::Receive(const std::shared_ptr<Client>& client) {
   for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
     HandleLine(*client, pending.substr(start, end - start));
   pending.erase(0, start);
-  if (pending.size() > kMaxLine) {
-    std::cerr << "lumora-sim: student line longer than " << kMaxLine << " bytes, connection closed\n";
+  size_t limit = client->loggedIn ? kMaxLine : kMaxLineBeforeLogin;
+  if (pending.size() > limit) {
+    std::cerr << "lumora-sim: student line longer than " << limit << " bytes, connection closed\n";
     Drop(client);
   }
 }

@@ -24,6 +24,9 @@ class CRoomServer {
 public:
   using json = nlohmann::json;
   static constexpr size_t kMaxLine = 1 << 20;
+  // A login line is short: before it, a connection may not hold the full line's memory, or
+  // thousands of idle connections could hold gigabytes.
+  static constexpr size_t kMaxLineBeforeLogin = 64 << 10;
   // Unread output a student may have before the room closes its connection.
   static constexpr size_t kMaxQueued = 8 << 20;
 

@@ -228,6 +228,20 @@ TEST_F(SimTest, RoomIgnoresGarbageAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(m_sim->Process().WaitForOutput("lumora-sim stopped", std::chrono::seconds(1)));
 }
 
+TEST_F(SimTest, ALongLineBeforeTheLoginClosesTheConnection) {
+  constexpr size_t kLoginLineCap = 64 << 10;
+  RoomConnection idle(m_sim->RoomPort());
+  ASSERT_TRUE(idle.Send(std::string(kLoginLineCap + 1, 'x')));
+  EXPECT_TRUE(idle.WaitForEnd());
+  EXPECT_TRUE(m_sim->Process().WaitForOutput("student line longer than 65536 bytes", std::chrono::seconds(5)));
+  // After the login the full line length is allowed.
+  RoomConnection student(m_sim->RoomPort());
+  ASSERT_TRUE(student.Send(Login("6001")));
+  ASSERT_TRUE(student.WaitForLine(R"("event":1)"));
+  ASSERT_TRUE(student.Send(std::string(kLoginLineCap * 2, 'x') + "\n" + R"({"type":"hand","up":true})" "\n"));
+  EXPECT_TRUE(student.WaitForLine(R"("event":10)"));
+}
+
 TEST(SimScheduleTest, TheDemoPlanHasAFullDayALiveClassAndAQuietMonth) {
   testsupport::TempDataDir data;
   CSimProcess sim("demo.json", data.Root() / "actions.jsonl");
