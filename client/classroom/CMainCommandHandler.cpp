@@ -62,6 +62,8 @@ void CMainCommandHandler::Dispatch(WPARAM command, const MsgPayload& payload) {
       SetNetLine(payload.i0);
       break;
     case kClassControlFile:
+      TheLog().Write(1, "CMainCommandHandler::OnMainCommand", "class control file %s",
+                     payload.s0.empty() ? "not downloaded" : "read");
       if (!payload.s0.empty())
         CData::Instance().SetXmlCtrl(payload.s0);
       break;
