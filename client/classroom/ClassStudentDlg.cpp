@@ -457,8 +457,8 @@ void ClassStudentDlg::ShowTeacherVideo(bool show) {
 void ClassStudentDlg::ShowStudentVideo(bool show) { m_media.ShowStudentVideo(show); }
 
 void ClassStudentDlg::OpenDiagnostics() {
-  // Until the diagnostics dialog is in place the request only reaches the log.
   TheLog().Write(1, "ClassStudentDlg::OpenDiagnostics", "diagnostics asked for");
+  m_dialogs.OpenDiagnostics();
 }
 
 void ClassStudentDlg::SwitchLayout(bool desktop) {
