@@ -94,6 +94,15 @@ TEST_F(ClassCommandsTest, SendingIsThrottledAndLongTextStays) {
   EXPECT_EQ(Sent().size(), 2u);
 }
 
+TEST_F(ClassCommandsTest, TheDiagnosticCodeOpensTheDiagnosticsInsteadOfBeingSent) {
+  ASSERT_FALSE(W().Dialogs().AdvancedDebug().IsOpen());
+  Type(L"看看 7F4C9E21-5A3B-4D8E-B6C0-1E2F3A4B5C6D");
+  ASSERT_TRUE(Click(C().btnSendChat));
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(C().sendMsgEdt->GetText(), L"");
+  EXPECT_TRUE(W().Dialogs().AdvancedDebug().IsOpen());
+}
+
 TEST_F(ClassCommandsTest, ReturnSendsButNotWhileChatIsOff) {
   Type(L"第一句");
   uitest::PressKey(W(), VK_RETURN);
