@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Deploy(const CSimProcess& sim) {
-  std::string http = sim.HttpBase();
-  return "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + http + "/set/set.xml\nMusic=" + http +
-         "\nChatPicture=" + http + "/liveclass/teacher/assets/images/chat/\nVoiceUpload=" + http +
-         "/upload\nAccount=" + http + "\n";
-}
-
 // Distinct colours in a grid of samples: a blank or single-colour picture has one or two.
 size_t Colours(const QImage& image) {
   std::set<QRgb> colours;
@@ -41,7 +34,7 @@ TEST(ClassroomEndToEndTest, JoinsTheDemoClassShowsItAndLeavesCleanlyOnSignal) {
   fs::path record = home.Root() / "actions.jsonl";
   CSimProcess sim("demo.json", record, 0, 0, 10.0);
   fs::path deploy = home.Root() / "deploy.ini";
-  WriteFile(deploy, Deploy(sim));
+  WriteFile(deploy, sim.DeploySettings());
   fs::path shots = home.Root() / "shots";
 
   ProcessSpec spec;
@@ -83,7 +76,7 @@ TEST(ClassroomEndToEndTest, EndingWhileTheRoomFloodsTheWindowLeavesCleanly) {
   fs::path record = home.Root() / "actions.jsonl";
   CSimProcess sim("bench-shapes.json", record);
   fs::path deploy = home.Root() / "deploy.ini";
-  WriteFile(deploy, Deploy(sim));
+  WriteFile(deploy, sim.DeploySettings());
   ProcessSpec spec;
   spec.program = program.Program().string();
   spec.args = {"LoginTy=0&ClassID=1001&p=lumora|web|5001|x|e"};

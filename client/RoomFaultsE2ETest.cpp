@@ -83,10 +83,8 @@ protected:
   }
 
   void StartLumora() {
-    std::string http = m_sim->HttpBase();
     fs::path deploy = m_home.Root() / "deploy.ini";
-    WriteFile(deploy, "[Env0]\nRoom=" + m_sim->RoomAddresses() + "\nClassCtrl=" + http + "/set/set.xml\nMusic=" + http +
-                          "\nChatPicture=" + http + "/liveclass/teacher/assets/images/chat/\nAccount=" + http + "\n");
+    WriteFile(deploy, m_sim->DeploySettings());
     ProcessSpec spec;
     spec.program = m_program.Program().string();
     spec.args = {"LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"};

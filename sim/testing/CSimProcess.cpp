@@ -27,3 +27,10 @@ std::string CSimProcess::RoomAddresses() const {
   std::string room = "127.0.0.1:" + std::to_string(m_roomPort);
   return room + "/proxy|" + room + "/media|127.0.0.1:" + std::to_string(m_httpPort) + "/docsvr";
 }
+
+std::string CSimProcess::DeploySettings() const {
+  std::string http = HttpBase();
+  return "[Env0]\nRoom=" + RoomAddresses() + "\nClassCtrl=" + http + "/set/set.xml\nMusic=" + http +
+         "\nChatPicture=" + http + "/liveclass/teacher/assets/images/chat/\nVoiceUpload=" + http +
+         "/upload\nAccount=" + http + "\n";
+}

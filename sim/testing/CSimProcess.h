@@ -18,6 +18,8 @@ public:
   std::string HttpBase() const { return "http://127.0.0.1:" + std::to_string(m_httpPort); }
   // The room addresses as the engine takes them ("host:port/proxy|...").
   std::string RoomAddresses() const;
+  // A deployment file ([Env0]) pointing the client's room and web services at this simulator.
+  std::string DeploySettings() const;
   testsupport::ChildProcess& Process() { return *m_process; }
 
 private:
