@@ -78,13 +78,13 @@ protected:
 
 TEST_F(VoicePlaybackTest, AClickPlaysTheFetchedClipAndTheSpeakerStopsAtItsEnd) {
   auto [bar, speaker] = AddClip("/clips/voice.mp3", 2);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return fs::exists(speaker->GetCachePath()); }));
+  ASSERT_TRUE(uitest::PumpUntil([s = speaker] { return fs::exists(s->GetCachePath()); }));
   EXPECT_EQ(speaker->GetFrame(), 2);
 
   ASSERT_TRUE(uitest::Click(bar));
   EXPECT_TRUE(speaker->IsAnimating());
   EXPECT_EQ(Mp3Player::Instance().LastPlayed(), speaker->GetCachePath());
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !speaker->IsAnimating(); }));
+  ASSERT_TRUE(uitest::PumpUntil([s = speaker] { return !s->IsAnimating(); }));
   EXPECT_FALSE(speaker->HasFailed());
   EXPECT_EQ(speaker->GetFrame(), 2);
   EXPECT_FALSE(Mp3Player::Instance().IsPlaying());
@@ -92,7 +92,7 @@ TEST_F(VoicePlaybackTest, AClickPlaysTheFetchedClipAndTheSpeakerStopsAtItsEnd) {
 
 TEST_F(VoicePlaybackTest, ASecondClickStopsWhatPlays) {
   auto [bar, speaker] = AddClip("/clips/voice.mp3", 2);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return fs::exists(speaker->GetCachePath()); }));
+  ASSERT_TRUE(uitest::PumpUntil([s = speaker] { return fs::exists(s->GetCachePath()); }));
   ASSERT_TRUE(uitest::Click(bar));
   ASSERT_TRUE(uitest::PumpUntil([] { return Mp3Player::Instance().IsPlaying(); }));
   ASSERT_TRUE(uitest::Click(bar));
