@@ -4,13 +4,13 @@
 #include "ChildProcess.h"
 #include "PrivateProgramFolder.h"
 #include "TempDataDir.h"
+#include "TextPattern.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
-#include <regex>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -48,10 +48,10 @@ TEST(StartupTest, FirstRunCopiesTheTemplateBeforeTheFirstLogLine) {
   EXPECT_EQ(ReadFile(data / "config.ini"), ReadFile(Program().Root() / "LumoraStu" / "config.ini"));
   EXPECT_FALSE(ReadFile(data / "config.ini").empty());
   std::string log = ReadFile(data / "LumoraStu.log");
-  EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\*{20}日志开始[-0-9: ]{19}\*{24}\r\n)"))) << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex(R"(Error>>>>> \[\d+\]WinMain:\t\twindow toolkit init failed! no display)")))
+  EXPECT_TRUE(TextPattern(R"(^\*{20}日志开始[-0-9: ]{19}\*{24}\r\n)").Finds(log)) << log;
+  EXPECT_TRUE(TextPattern(R"(Error>>>>> \[\d+\]WinMain:\t\twindow toolkit init failed! no display)").Finds(log))
       << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\*{20}日志结束[-0-9: ]{19}\*{24}\r\n$)"))) << log;
+  EXPECT_TRUE(TextPattern(R"(\*{20}日志结束[-0-9: ]{19}\*{24}\r\n$)").Finds(log)) << log;
   EXPECT_TRUE(fs::is_directory(data / "crashDumps"));
 }
 
@@ -66,7 +66,7 @@ TEST(StartupTest, SecondInstanceAsksTheFirstToRaiseAndReturnsMinusOne) {
   EXPECT_EQ(result.exitCode, kExitSecondInstance) << result.err;
   EXPECT_EQ(raises.load(), 1);
   std::string log = ReadFile(home.DataHome() / "LumoraStu" / "LumoraStu.log");
-  EXPECT_TRUE(std::regex_search(log, std::regex(R"( \[\d+\]WinMain:\t\tapp is already start\.\r\n)"))) << log;
+  EXPECT_TRUE(TextPattern(R"( \[\d+\]WinMain:\t\tapp is already start\.\r\n)").Finds(log)) << log;
   EXPECT_FALSE(fs::exists(home.DataHome() / "LumoraStu" / "crashDumps"));
 }
 

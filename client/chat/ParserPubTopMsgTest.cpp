@@ -1,13 +1,14 @@
 #include "ParserPubTopMsg.h"
 
 #include "ChatTestEnvironment.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 using chattest::LogTail;
+using testsupport::TextPattern;
 
 namespace {
 
@@ -47,8 +48,8 @@ TEST(ParserPubTopMsgTest, UnreadableMessagesAreEmptyAndLoggedAsWarnings) {
   for (const Case& c : cases) {
     LogTail log;
     EXPECT_EQ(ParserPubTopMsg(c.message), "");
-    const std::regex line(R"(\S+ \S+ warning>>> \[\d+\]ParserPubTopMsg:\t\t)" + c.logLine + "\r\n");
-    EXPECT_TRUE(std::regex_match(log.Text(), line)) << log.Text();
+    const TextPattern line(R"(\S+ \S+ warning>>> \[\d+\]ParserPubTopMsg:\t\t)" + c.logLine + "\r\n");
+    EXPECT_TRUE(line.Matches(log.Text())) << log.Text();
   }
   LogTail log;
   EXPECT_EQ(ParserPubTopMsg(""), "");

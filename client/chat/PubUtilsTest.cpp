@@ -2,15 +2,16 @@
 
 #include "ChatTestEnvironment.h"
 #include "TextConv.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <regex>
 #include <string>
 
 using chattest::kPictureBase;
 using chattest::LogTail;
+using testsupport::TextPattern;
 
 namespace {
 
@@ -82,8 +83,8 @@ TEST(PubUtilsTest, UnreadableMessagesAreEmptyAndLogged) {
       EXPECT_EQ(log.Text(), "");
       continue;
     }
-    const std::regex line(R"(\S+ \S+ Error>>>>> \[\d+\]PubUtils::GetContentByFlexText:\t\t)" + c.logLine + R"( (LastError info: .*)?\r\n)");
-    EXPECT_TRUE(std::regex_match(log.Text(), line)) << log.Text();
+    const TextPattern line(R"(\S+ \S+ Error>>>>> \[\d+\]PubUtils::GetContentByFlexText:\t\t)" + c.logLine + R"( (LastError info: .*)?\r\n)");
+    EXPECT_TRUE(line.Matches(log.Text())) << log.Text();
   }
 }
 

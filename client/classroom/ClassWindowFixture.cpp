@@ -14,7 +14,6 @@
 #include "WindowStyles.h"
 
 #include <cstdlib>
-#include <regex>
 
 namespace {
 

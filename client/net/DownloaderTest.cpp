@@ -7,6 +7,7 @@
 #include "LoopbackHttpServer.h"
 #include "TempDataDir.h"
 #include "TextConv.h"
+#include "TextPattern.h"
 #include "UrlHelpers.h"
 #include "WaitUntil.h"
 
@@ -24,13 +25,13 @@
 #include <condition_variable>
 #include <filesystem>
 #include <future>
-#include <regex>
 #include <thread>
 
 using namespace std::chrono_literals;
 using testsupport::LoopbackHttpServer;
 using testsupport::ReadFile;
 using testsupport::TempDataDir;
+using testsupport::TextPattern;
 using testsupport::WaitUntil;
 namespace fs = std::filesystem;
 
@@ -142,8 +143,8 @@ TEST_F(DownloaderTest, EveryRequestCarriesAFreshRandomParameter) {
   Outcome plain = Fetch(m_server.Url("/echo"));
   Outcome query = Fetch(m_server.Url("/echo?id=7"));
   EXPECT_FALSE(plain.failed);
-  EXPECT_TRUE(std::regex_match(plain.body, std::regex(R"(/echo\?random=\d+)"))) << plain.body;
-  EXPECT_TRUE(std::regex_match(query.body, std::regex(R"(/echo\?id=7&random=\d+)"))) << query.body;
+  EXPECT_TRUE(TextPattern(R"(/echo\?random=\d+)").Matches(plain.body)) << plain.body;
+  EXPECT_TRUE(TextPattern(R"(/echo\?id=7&random=\d+)").Matches(query.body)) << query.body;
 }
 
 TEST_F(DownloaderTest, WritesFilesAndReportsPicturesThatDoNotDecodeAsFailures) {
@@ -248,7 +249,7 @@ TEST(AsyncWinHttpTest, ARefusedConnectionFailsInTheSendStep) {
   Outcome outcome = Fetch("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/x.png");
   EXPECT_TRUE(outcome.failed);
   EXPECT_FALSE(outcome.hasBody);
-  EXPECT_TRUE(std::regex_match(outcome.error, std::regex(R"(WinHttpSendRequest: REQUEST_ERROR - error \d+, result API_SEND_REQUEST)")))
+  EXPECT_TRUE(TextPattern(R"(WinHttpSendRequest: REQUEST_ERROR - error \d+, result API_SEND_REQUEST)").Matches(outcome.error))
       << outcome.error;
   EXPECT_NE(outcome.thread, std::this_thread::get_id());
 }
@@ -258,7 +259,7 @@ TEST(AsyncWinHttpTest, AnUnusableUrlCompletesAtOnceOnTheCallersThread) {
     Outcome outcome = Fetch(url);
     EXPECT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.thread, std::this_thread::get_id());
-    EXPECT_TRUE(std::regex_match(outcome.error, std::regex(R"(WinHttpCrackURL failed with error \d+)"))) << outcome.error;
+    EXPECT_TRUE(TextPattern(R"(WinHttpCrackURL failed with error \d+)").Matches(outcome.error)) << outcome.error;
   }
 }
 
@@ -287,7 +288,7 @@ TEST(AsyncWinHttpTest, AStalledServerEndsWithAFailure) {
   released.notify_all();
   EXPECT_TRUE(outcome.failed);
   EXPECT_FALSE(outcome.hasBody);
-  EXPECT_TRUE(std::regex_match(outcome.error, std::regex(R"(WinHttpReadData: REQUEST_ERROR - error 28, result API_READ_DATA)")))
+  EXPECT_TRUE(TextPattern(R"(WinHttpReadData: REQUEST_ERROR - error 28, result API_READ_DATA)").Matches(outcome.error))
       << outcome.error;
 }
 
@@ -305,7 +306,7 @@ TEST(AsyncWinHttpTest, ATransferStillRunningAtExitEndsThroughItsCompletion) {
   release = true;
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(^completed failed=1 \w+: REQUEST_ERROR - error 42, result \w+\n$)")))
+  EXPECT_TRUE(TextPattern(R"(^completed failed=1 \w+: REQUEST_ERROR - error 42, result \w+\n$)").Finds(result.out))
       << result.out;
 }
 

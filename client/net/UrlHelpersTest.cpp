@@ -1,12 +1,12 @@
 #include "AppPaths.h"
 #include "TempDataDir.h"
+#include "TextPattern.h"
 #include "UrlHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -22,12 +22,15 @@ TEST(AppendRandomParam, PicksTheSeparatorAndAppendsTheSecondsSince1970) {
   std::wstring query = AppendRandomParam(L"http://h/help.html?app=1");
   long long after = std::time(nullptr);
 
-  std::wsmatch match;
-  ASSERT_TRUE(std::regex_match(plain, match, std::wregex(LR"(http://h/help\.html\?random=(\d+))")));
-  long long seconds = std::stoll(match[1].str());
+  // The URLs are ASCII, so a byte copy is their text.
+  const std::string plainText(plain.begin(), plain.end());
+  auto groups = testsupport::TextPattern(R"(^http://h/help\.html\?random=(\d+)$)").Groups(plainText);
+  ASSERT_EQ(groups.size(), 2u);
+  long long seconds = std::stoll(groups[1]);
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);
-  EXPECT_TRUE(std::regex_match(query, std::wregex(LR"(http://h/help\.html\?app=1&random=\d+)")));
+  const std::string queryText(query.begin(), query.end());
+  EXPECT_TRUE(testsupport::TextPattern(R"(http://h/help\.html\?app=1&random=\d+)").Matches(queryText));
 }
 
 TEST(CacheFileName, TakesTheUrlsOwnExtensionOnlyWhenItIsOne) {

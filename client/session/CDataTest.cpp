@@ -8,6 +8,7 @@
 #include "FakeEngine.h"
 #include "ServerEnvironment.h"
 #include "TempDataDir.h"
+#include "TextPattern.h"
 #include "UpdateChecker.h"
 #include "WinMessages.h"
 
@@ -15,10 +16,10 @@
 
 #include <cstring>
 #include <ctime>
-#include <regex>
 
 using testsupport::ReadFile;
 using testsupport::TempDataDir;
+using testsupport::TextPattern;
 using testsupport::WriteFile;
 
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ TEST(CDataLaunchTest, PublicEnvironmentGetsTheDefaultProxyAndTheFirstStringWins)
   EXPECT_EQ(data.GetRole(), "0");
   std::string stored = data.GetLaunch();
   ASSERT_EQ(stored.substr(0, std::strlen(launch)), launch);
-  EXPECT_TRUE(std::regex_match(stored.substr(std::strlen(launch)), std::regex("&proxyAddr=proxy\\.test:4230[1-5]")))
+  EXPECT_TRUE(TextPattern("&proxyAddr=proxy\\.test:4230[1-5]").Matches(stored.substr(std::strlen(launch))))
       << stored;
   EXPECT_EQ(data.GetUploadParam(), "a|cu|b|c|123&sep=s+p&exp=x%2Fy");
 
@@ -268,7 +269,7 @@ TEST(CDataDocsTest, LocalDocumentsAreCopiedAndNumberedFrom1001) {
   EXPECT_EQ(record.number, "1002");
   EXPECT_EQ(record.pageCount, 100);
   EXPECT_EQ(record.name, "lesson.pdf");
-  EXPECT_TRUE(std::regex_match(record.pageUrl, std::regex(GetDataFolder() + R"(/Temp/\d{14}_lesson\.pdf/xxxx\.png)")));
+  EXPECT_TRUE(TextPattern(GetDataFolder() + R"(/Temp/\d{14}_lesson\.pdf/xxxx\.png)").Matches(record.pageUrl));
   std::string folder = record.pageUrl.substr(0, record.pageUrl.size() - 8);
   EXPECT_EQ(ReadFile(folder + "lesson.pdf"), "%PDF");
   EXPECT_TRUE(data.IsLocalDoc("1002"));

@@ -1,15 +1,15 @@
 #include "ChildProcess.h"
 #include "TempDataDir.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
-
-#include <regex>
 
 using testsupport::BinDir;
 using testsupport::ProcessSpec;
 using testsupport::ReadFile;
 using testsupport::RunProcess;
 using testsupport::TempDataDir;
+using testsupport::TextPattern;
 
 namespace fs = std::filesystem;
 
@@ -24,11 +24,11 @@ ProcessSpec Child(const fs::path& dumpFolder, const char* mode) {
   return spec;
 }
 
-std::vector<fs::path> Dumps(const fs::path& folder, const std::regex& name) {
+std::vector<fs::path> Dumps(const fs::path& folder, const TextPattern& name) {
   std::vector<fs::path> found;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error))
-    if (std::regex_match(entry.path().filename().string(), name))
+    if (name.Matches(entry.path().filename().string()))
       found.push_back(entry.path());
   return found;
 }
@@ -48,7 +48,7 @@ TEST(CrashReporterTest, EveryCrashLeavesOneReportAndExitCodeZero) {
     fs::path dumps = dir.Root() / "crashDumps";
     auto result = RunProcess(Child(dumps, c.mode));
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    auto files = Dumps(dumps, std::regex(R"(\d{14}\.dmp)"));
+    auto files = Dumps(dumps, TextPattern(R"(\d{14}\.dmp)"));
     ASSERT_EQ(files.size(), 1u);
     std::string report = ReadFile(files[0]);
     EXPECT_NE(report.find(c.signal), std::string::npos) << report;
@@ -66,14 +66,14 @@ TEST(CrashReporterTest, NullWriteNamesTheFaultAddress) {
   TempDataDir dir;
   auto result = RunProcess(Child(dir.Root() / "d", "worker-segv"));
   ASSERT_EQ(result.exitCode, 0);
-  auto files = Dumps(dir.Root() / "d", std::regex(R"(.*\.dmp)"));
+  auto files = Dumps(dir.Root() / "d", TextPattern(R"(.*\.dmp)"));
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(ReadFile(files[0]).find("fault address: 0x0000000000000000\n"), std::string::npos);
 }
 
 TEST(CrashReporterTest, MissingDumpFolderPutsTheReportBesideTheProgram) {
   TempDataDir dir;
-  std::regex name(R"(crash_child\.\d{14}\.dmp)");
+  TextPattern name(R"(crash_child\.\d{14}\.dmp)");
   auto before = Dumps(kChild.parent_path(), name);
   auto result = RunProcess(Child(dir.Root() / "gone", "folder-gone"));
   EXPECT_EQ(result.exitCode, 0);

@@ -1,16 +1,17 @@
 #include "CLogFile.h"
 
 #include "TempDataDir.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
 #include <thread>
 #include <vector>
 
 using testsupport::ReadFile;
 using testsupport::TempDataDir;
+using testsupport::TextPattern;
 using testsupport::WriteFile;
 
 namespace {
@@ -40,13 +41,13 @@ TEST_F(LogFileTest, WritesBannersAndTheThreeLineFormats) {
   }
   std::string err = testing::internal::GetCapturedStderr();
   std::string tid = "\\[\\d+\\]";
-  std::regex expected(kBanner +
+  TextPattern expected(kBanner +
                       kStamp + " " + tid + "CData::ParseWebParames:\t\tstart x\r\n" +
                       kStamp + " warning>>> " + tid + "CData::LoginClass:\t\tparames invalid!\r\n" +
                       kStamp + " Error>>>>> " + tid + "WinMain:\t\tfailed 7 LastError info: Permission denied\r\n" +
                       kStamp + " Error>>>>> " + tid + "WinMain:\t\tno error \r\n" +
                       R"(\*{20}日志结束\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\*{24}\r\n)");
-  EXPECT_TRUE(std::regex_match(Content(), expected)) << Content();
+  EXPECT_TRUE(expected.Matches(Content())) << Content();
   EXPECT_NE(err.find("warning >>>parames invalid!\r\n"), std::string::npos) << err;
   EXPECT_NE(err.find("Error >>>>>Permission deniedfailed 7\r\n"), std::string::npos) << err;
   EXPECT_NE(err.find("only for the debugger\r\n"), std::string::npos) << err;
@@ -63,11 +64,11 @@ TEST_F(LogFileTest, SizeIsCheckedAtOpen) {
     { CLogFile log(Path()); }
     std::string content = Content();
     if (c.truncated) {
-      EXPECT_TRUE(std::regex_search(content, std::regex("^" + kBanner)));
+      EXPECT_TRUE(TextPattern("^" + kBanner).Finds(content));
       EXPECT_LT(content.size(), 200u);
     } else {
       EXPECT_EQ(content.substr(0, c.size), std::string(c.size, 'x'));
-      EXPECT_TRUE(std::regex_search(content.substr(c.size), std::regex("^" + kBanner)));
+      EXPECT_TRUE(TextPattern("^" + kBanner).Finds(content.substr(c.size)));
     }
   }
 }
@@ -94,11 +95,11 @@ TEST_F(LogFileTest, EntriesFromManyThreadsStayWhole) {
   for (auto& thread : threads)
     thread.join();
   std::string content = Content();
-  std::regex line(kStamp + R"( \[\d+\]Worker::Run:\t\tthread (\d) entry \d+ ([a-d])\2{99}\r)");
+  TextPattern line(kStamp + R"( \[\d+\]Worker::Run:\t\tthread (\d) entry \d+ ([a-d])\2{99}\r)");
   std::size_t lines = 0;
   std::size_t start = content.find('\n') + 1;
   for (std::size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
-    ASSERT_TRUE(std::regex_match(content.substr(start, end - start), line)) << content.substr(start, end - start);
+    ASSERT_TRUE(line.Matches(content.substr(start, end - start))) << content.substr(start, end - start);
   EXPECT_EQ(lines, 800u);
 }
 

@@ -7,6 +7,7 @@
 #include "SilentServer.h"
 #include "TempDataDir.h"
 #include "TextConv.h"
+#include "TextPattern.h"
 #include "WaitUntil.h"
 
 #include <zip.h>
@@ -16,12 +17,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
-#include <regex>
 
 using namespace std::chrono_literals;
 using testsupport::LoopbackHttpServer;
 using testsupport::ReadFile;
 using testsupport::TempDataDir;
+using testsupport::TextPattern;
 using testsupport::WaitUntil;
 using testsupport::WriteFile;
 namespace fs = std::filesystem;
@@ -130,7 +131,7 @@ TEST_F(LogUploadTest, PacksTheOldestFilesOfEachFolderAndDeletesEveryDump) {
   ASSERT_EQ(future.wait_for(60s), std::future_status::ready);
   Upload upload = future.get();
   EXPECT_EQ(upload.reqformat, "plain");
-  EXPECT_TRUE(std::regex_match(upload.filename, std::regex(R"(LumoraStu\d{8}_\d{6}Log\.zip)"))) << upload.filename;
+  EXPECT_TRUE(TextPattern(R"(LumoraStu\d{8}_\d{6}Log\.zip)").Matches(upload.filename)) << upload.filename;
   auto entries = Unzip(upload.archive);
   EXPECT_EQ(Names(entries), (std::vector<std::string>{"LumoraStu.log", "config.ini", "d1.dmp", "d2.dmp", "d3.dmp",
                                                      "d4.dmp", "l1.log", "l2.log", "l3.log", "l4.log", "l5.log",
@@ -144,7 +145,7 @@ TEST_F(LogUploadTest, PacksTheOldestFilesOfEachFolderAndDeletesEveryDump) {
   EXPECT_EQ(ReadFile(Archives()[0]), upload.archive);
 
   std::string stamp = WideToUtf8(CSettings::GetString(SettingKey::UploadLogTime, L"0"));
-  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(20\d{10})"))) << stamp;
+  EXPECT_TRUE(TextPattern(R"(20\d{10})").Matches(stamp)) << stamp;
   EXPECT_EQ(CSettings::GetInt(SettingKey::ShowPreview, 1), 0);
 }
 

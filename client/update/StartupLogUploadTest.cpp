@@ -2,10 +2,10 @@
 #include "ChildProcess.h"
 #include "PrivateProgramFolder.h"
 #include "TempDataDir.h"
+#include "TextPattern.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -36,9 +36,9 @@ TEST(StartupLogUpload, CrashDumpsArePackedAndDeletedAtStartUp) {
   EXPECT_FALSE(fs::exists(data / "crashDumps" / "20240101_120000.dmp"));
   int archives = 0;
   for (const auto& item : fs::directory_iterator(data / "Temp"))
-    archives += std::regex_match(item.path().filename().string(), std::regex(R"(LumoraStu\d{8}_\d{6}Log\.zip)"));
+    archives += TextPattern(R"(LumoraStu\d{8}_\d{6}Log\.zip)").Matches(item.path().filename().string());
   EXPECT_EQ(archives, 1);
-  EXPECT_TRUE(std::regex_search(ReadFile(data / "config.ini"), std::regex(R"(UploadLogTime=20\d{10})")));
+  EXPECT_TRUE(TextPattern(R"(UploadLogTime=20\d{10})").Finds(ReadFile(data / "config.ini")));
 
   // A second start right after is held back by UploadLogTime: the new dump stays.
   WriteFile(data / "crashDumps" / "20240101_130000.dmp", "dump");

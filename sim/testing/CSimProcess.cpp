@@ -1,6 +1,6 @@
 #include "CSimProcess.h"
+#include "TextPattern.h"
 
-#include <regex>
 #include <stdexcept>
 
 CSimProcess::CSimProcess(const std::string& scenario, const std::filesystem::path& record, int httpPort, int roomPort,
@@ -15,9 +15,9 @@ CSimProcess::CSimProcess(const std::string& scenario, const std::filesystem::pat
       {}});
   if (!m_process->WaitForOutput("room addresses:", std::chrono::seconds(20)))
     throw std::runtime_error("lumora-sim did not start: " + m_process->Stderr());
-  std::smatch ports;
   std::string out = m_process->Stdout();
-  if (!std::regex_search(out, ports, std::regex(R"(http=(\d+) room=(\d+))")))
+  auto ports = testsupport::TextPattern(R"(http=(\d+) room=(\d+))").Groups(out);
+  if (ports.empty())
     throw std::runtime_error("lumora-sim printed no ports: " + out);
   m_httpPort = std::stoi(ports[1]);
   m_roomPort = std::stoi(ports[2]);

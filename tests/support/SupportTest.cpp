@@ -2,11 +2,13 @@
 #include "LoopbackHttpServer.h"
 #include "PulseServer.h"
 #include "TempDataDir.h"
+#include "TextPattern.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace testsupport {
 namespace {
@@ -68,6 +70,16 @@ TEST(WaitUntil, ReturnsFalseAtTheDeadline) {
   EXPECT_FALSE(WaitUntil([&] { return ++calls < 0; }, std::chrono::milliseconds(20)));
   EXPECT_GT(calls, 1);
   EXPECT_TRUE(WaitUntil([] { return true; }));
+}
+
+TEST(TextPattern, MatchesTheWholeTextFindsAPartAndGivesItsGroups) {
+  TextPattern ports(R"(http=(\d+) room=(\d+))");
+  EXPECT_TRUE(ports.Matches("http=80 room=81"));
+  EXPECT_FALSE(ports.Matches("ports: http=80 room=81\n"));
+  EXPECT_TRUE(ports.Finds("ports: http=80 room=81\n"));
+  EXPECT_EQ(ports.Groups("ports: http=80 room=81\n"), (std::vector<std::string>{"http=80 room=81", "80", "81"}));
+  EXPECT_TRUE(ports.Groups("no ports").empty());
+  EXPECT_THROW(TextPattern("(unclosed"), std::runtime_error);
 }
 
 TEST(PulseServer, ServerIsReachable) {
