@@ -8,6 +8,9 @@ function(lumora_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LUMORA_TEST_BIN_DIR})
+  # The code under test comes from the libraries, built at the build's level; optimising the
+  # test programs' own code only made them compile twice as long.
+  target_compile_options(${T_NAME} PRIVATE -O0)
   target_link_libraries(${T_NAME} PRIVATE lumora_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
   list(LENGTH T_LABELS label_count)
   if(NOT label_count EQUAL 1)
