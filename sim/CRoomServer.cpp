@@ -296,10 +296,12 @@ void CRoomServer::HandleLogin(Client& client, const json& login) {
   {
     std::lock_guard lock(m_broadcastMutex);
     m_state.Apply({{"event", 6}, {"record", client.member}});
+    // Present before the answer goes out: a student that reports right after it must be found
+    // in the room. Broadcasts wait for this lock, so none comes before the snapshot.
+    client.loggedIn = true;
     Send(client, {{"event", 1}});
     for (const auto& event : m_state.Snapshot())
       Send(client, event);
-    client.loggedIn = true;
     first = !m_anyLogin;
     m_anyLogin = true;
   }
