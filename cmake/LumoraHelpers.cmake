@@ -1,8 +1,12 @@
-# lumora_add_test(NAME name SOURCES ... [LIBS ...] LABELS label...)
+# lumora_add_test(NAME name SOURCES ... [LIBS ...] LABELS label... [WHOLE_STACKS])
 # One GoogleTest executable; its cases become CTest tests at test time, so a
 # long discovery never slows the build and `ctest -L <label>` picks a subset.
+# WHOLE_STACKS: under AddressSanitizer the program records whole allocation stacks, which
+# leak suppressions need for libraries that leak below frames without frame pointers
+# (libvlc's plugins, Qt's per-thread data; see tests/sanitizers/lsan.supp). It makes every
+# allocation several times slower, so only programs that load those libraries ask for it.
 function(lumora_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "WHOLE_STACKS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -18,8 +22,12 @@ function(lumora_add_test)
   endif()
   # Test-time discovery flattens list-valued properties, so the environment travels
   # through `cmake -E env`, which runs both the discovery and every test case.
-  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;LUMORA_BIN_DIR=${LUMORA_BIN_DIR};${T_ENV}")
+  set(emulator "${CMAKE_COMMAND};-E;env;LUMORA_BIN_DIR=${LUMORA_BIN_DIR};${T_ENV}")
+  if(T_WHOLE_STACKS AND LUMORA_SANITIZE MATCHES "address")
+    # Appended, so the options a developer set stay in force.
+    set(emulator "/bin/sh;-c;ASAN_OPTIONS=\"\$ASAN_OPTIONS:fast_unwind_on_malloc=0\" exec \"\$@\";sh;${emulator}")
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT})
