@@ -12,8 +12,6 @@ TextPattern::TextPattern(const std::string& ecmaScript)
     : m_compiled(std::make_unique<Compiled>(Compiled{std::regex(ecmaScript)})) {}
 
 TextPattern::~TextPattern() = default;
-TextPattern::TextPattern(TextPattern&&) noexcept = default;
-TextPattern& TextPattern::operator=(TextPattern&&) noexcept = default;
 
 bool TextPattern::Matches(std::string_view text) const {
   return std::regex_match(text.begin(), text.end(), m_compiled->expression);

@@ -13,8 +13,6 @@ public:
   // Throws std::regex_error, a std::runtime_error, for a pattern that is not valid ECMAScript.
   explicit TextPattern(const std::string& ecmaScript);
   ~TextPattern();
-  TextPattern(TextPattern&&) noexcept;
-  TextPattern& operator=(TextPattern&&) noexcept;
 
   // True when the pattern matches the whole text.
   bool Matches(std::string_view text) const;
