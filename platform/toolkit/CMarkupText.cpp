@@ -109,6 +109,15 @@ public:
     return m_impl.Font(*m_layout.manager, t.font >= 0 ? t.font : m_layout.font, t.style);
   }
 
+  // Where the line would end with `text` appended: as AddText does, text of the last piece's
+  // token joins it and is measured with it, not as the sum of two rounded advances.
+  int XAfter(int token, const QString& text) {
+    const TQtFont& f = FontOf(token);
+    if (!m_line.empty() && m_line.back().token == token && !m_line.back().text.isEmpty())
+      return m_x - m_line.back().width + f.metrics.horizontalAdvance(m_line.back().text + text);
+    return m_x + f.metrics.horizontalAdvance(text);
+  }
+
   // Text that stays on this line (cut with an ellipsis when a one-line layout overflows).
   void AddText(int token, const QString& text) {
     if (text.isEmpty() || m_cut)
@@ -451,20 +460,25 @@ void CMarkupText::PlaceSegment(CLineBuilder& builder, const QString& all, const 
       runs.back().to = i + 1;
   }
   CPaintManagerUI* manager = builder.Manager();
-  int fit = 0;
+  int fit = 0;             // the segment's own width
+  int end = builder.X();   // where the line would end with the segment on it
   for (const SRun& r : runs) {
     const TToken& token = m_tokens[r.token];
     if (token.kind == TokenKind::Text) {
       QString text = all.mid(r.from, r.to - r.from);
       while (&r == &runs.back() && !text.isEmpty() && text.back().isSpace())
         text.chop(1);
-      fit += builder.FontOf(r.token).metrics.horizontalAdvance(text);
+      int width = builder.FontOf(r.token).metrics.horizontalAdvance(text);
+      fit += width;
+      end = &r == &runs.front() ? builder.XAfter(r.token, text) : end + width;
     } else if (token.kind == TokenKind::Image) {
-      if (const TImageInfo* info = manager->GetImageEx(token.text))
+      if (const TImageInfo* info = manager->GetImageEx(token.text)) {
         fit += info->width;
+        end += info->width;
+      }
     }
   }
-  if (builder.Wrapping() && builder.X() > 0 && builder.X() + fit > builder.Width())
+  if (builder.Wrapping() && builder.X() > 0 && end > builder.Width())
     builder.FinishLine(false);
   bool tooWide = builder.Wrapping() && fit > builder.Width();
   for (const SRun& r : runs) {

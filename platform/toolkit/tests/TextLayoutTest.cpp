@@ -128,6 +128,19 @@ TEST_F(TextLayoutTest, LinesBreakAtWordBoundariesAndInsideOnlyWordsWiderThanTheL
   EXPECT_EQ(joined, L"a Supercalifragilistic b");
 }
 
+TEST_F(TextLayoutTest, TextLaidOutAtItsOwnMeasuredWidthKeepsItsLines) {
+  // A label sized to its text lays it out again at that width to paint it; each word's
+  // advance is rounded apart from the line's, so a last word may not fit by a pixel.
+  for (int pixels = 8; pixels <= 30; ++pixels) {
+    m_pm.SetFont(1, TFontInfo{L"宋体", pixels});
+    for (const wchar_t* text : {L"例题 6", L"例题 10", L"第 1 页", L"go to it", L"a 中文 b"}) {
+      SCOPED_TRACE(testing::Message() << QString::fromWCharArray(text).toStdString() << " at " << pixels << " px");
+      SIZE wide = CMarkupText::Measure(&m_pm, text, 10000, 1);
+      EXPECT_EQ(CMarkupText::Measure(&m_pm, text, wide.cx, 1).cy, wide.cy);
+    }
+  }
+}
+
 TEST_F(TextLayoutTest, PlainMultiLineLabelMeasuresTheLinesItDraws) {
   auto* root = new CVerticalLayoutUI;
   auto* label = new CProbeLabel;
