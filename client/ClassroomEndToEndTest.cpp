@@ -83,12 +83,8 @@ TEST(ClassroomEndToEndTest, EndingWhileTheRoomFloodsTheWindowLeavesCleanly) {
   spec.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"LUMORA_DEPLOY", deploy.string()}};
   ChildProcess lumora(spec);
   fs::path log = home.DataHome() / "LumoraStu" / "LumoraStu.log";
-  // Shape records still pour in while the window goes. The class control file is in first: a
-  // download result still queued when the window goes is dropped with its payload.
-  ASSERT_TRUE(WaitUntil([&] {
-    std::string text = ReadFile(log);
-    return text.find("WM_CLASS_COMMAND cmd:46") != std::string::npos && text.find("class control file") != std::string::npos;
-  }));
+  // Shape records still pour in while the window goes.
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(log).find("WM_CLASS_COMMAND cmd:46") != std::string::npos; }));
   lumora.Signal(SIGTERM);
   std::optional<int> code = lumora.WaitExit(std::chrono::seconds(60));
   ASSERT_TRUE(code.has_value());

@@ -91,9 +91,7 @@ int RunClient(int port, const std::string& folder) {
     auto message = window.Pop(std::chrono::seconds(120));
     if (!message)
       return 1;
-    auto* payload = reinterpret_cast<MsgPayload*>(message->lParam);
-    failures += payload->s0.empty() ? 1 : 0;
-    delete payload;
+    failures += reinterpret_cast<const MsgPayload*>(message->lParam)->s0.empty() ? 1 : 0;
   }
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   std::printf("%.1f %ld %ld %d\n", ms, idle, StatusKb("VmHWM:"), failures);

@@ -48,11 +48,10 @@ LRESULT CFaceSelDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_ACTIVATE && wParam == WA_INACTIVE)
     Close();
   else if (uMsg == WM_CLOSE && m_picked >= 0) {
-    auto* payload = new MsgPayload;
+    auto payload = std::make_unique<MsgPayload>();
     payload->i0 = m_picked;
     m_picked = -1;
-    if (!PostMessage(m_parent, WM_MAIN_COMMAND, kPickedCommand, reinterpret_cast<LPARAM>(payload)))
-      delete payload;
+    PostMessage(m_parent, WM_MAIN_COMMAND, kPickedCommand, std::move(payload));
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }

@@ -253,10 +253,9 @@ void CDocumentRows::CreateWhiteBoard() {
   CDocListCtrl* list = m_window.Controls().doclistCtrl;
   list->SetDocumentPageKey(key);
   list->SelectPage(PageOf(key));
-  auto* payload = new MsgPayload;
+  auto payload = std::make_unique<MsgPayload>();
   payload->i0 = PageOf(key);
-  if (!PostMessage(m_window.GetHWND(), WM_MAIN_COMMAND, CDocListCtrl::kShowPage, reinterpret_cast<LPARAM>(payload)))
-    delete payload;
+  PostMessage(m_window.GetHWND(), WM_MAIN_COMMAND, CDocListCtrl::kShowPage, std::move(payload));
 }
 
 void CDocumentRows::ShowPopup(CUploadFileDlg& popup, CControlUI* button) {

@@ -37,8 +37,7 @@ bool CMainCommandHandler::OnKeyDown(WPARAM key) {
   return false;
 }
 
-void CMainCommandHandler::OnMainCommand(WPARAM command, MsgPayload* payload) {
-  std::unique_ptr<MsgPayload> owned(payload);
+void CMainCommandHandler::OnMainCommand(WPARAM command, const MsgPayload* payload) {
   if (command == 31 || command > kLastCommand) {
     TheLog().Write(2, "ClassStudentDlg::MessageHandler", "unknown WM_MAIN_COMMAND parameter cmd:%d",
                    static_cast<int>(command));
@@ -47,7 +46,7 @@ void CMainCommandHandler::OnMainCommand(WPARAM command, MsgPayload* payload) {
   if (command < kFirstAlwaysHandled && !CData::Instance().GetRoom())
     return;
   static const MsgPayload kEmpty;
-  Dispatch(command, owned ? *owned : kEmpty);
+  Dispatch(command, payload ? *payload : kEmpty);
 }
 
 void CMainCommandHandler::Dispatch(WPARAM command, const MsgPayload& payload) {
@@ -99,27 +98,26 @@ void CMainCommandHandler::DecidePublish(int handUp, int publish) {
   }
 }
 
-void CMainCommandHandler::OnVoiceUploaded(MsgPayload* payload) {
-  std::unique_ptr<MsgPayload> owned(payload);
+void CMainCommandHandler::OnVoiceUploaded(const MsgPayload* payload) {
   ClassStudentDlg& window = m_window;
   window.Controls().btnSendMp3->SetEnabled(true);
   window.State().sendMp3DisabledTick = 0;
-  if (!owned)
+  if (!payload)
     return;
-  if (!owned->s2.empty()) {
-    window.ShowNotice(Utf8ToWide(owned->s2), 0);
+  if (!payload->s2.empty()) {
+    window.ShowNotice(Utf8ToWide(payload->s2), 0);
     return;
   }
-  std::string clip = "<mp3 duration=\"" + std::to_string(owned->i0) + "\" source=\"" +
-                     CFlexTextWriter::EscapeXml(owned->s1) + "\"/>";
+  std::string clip = "<mp3 duration=\"" + std::to_string(payload->i0) + "\" source=\"" +
+                     CFlexTextWriter::EscapeXml(payload->s1) + "\"/>";
   if (CClassRoom* room = CData::Instance().GetRoom())
     room->SendChat(CFlexTextWriter::WrapParagraph(clip), 0);
   // The clip is already here: keep it where playback looks for the address.
   std::error_code error;
-  std::string cached = GetCacheFilePath(owned->s1);
-  if (!owned->s0.empty() && !cached.empty() &&
-      std::filesystem::copy_file(owned->s0, cached, std::filesystem::copy_options::overwrite_existing, error))
-    std::filesystem::remove(owned->s0, error);
+  std::string cached = GetCacheFilePath(payload->s1);
+  if (!payload->s0.empty() && !cached.empty() &&
+      std::filesystem::copy_file(payload->s0, cached, std::filesystem::copy_options::overwrite_existing, error))
+    std::filesystem::remove(payload->s0, error);
 }
 
 long CMainCommandHandler::MicLevelWidth(double level, long scale) {

@@ -25,10 +25,8 @@ public:
 
   // True when the key was taken (Return sends, Escape leaves full screen).
   bool OnKeyDown(WPARAM key);
-  // Frees the payload in every case.
-  void OnMainCommand(WPARAM command, MsgPayload* payload);
-  // Frees the payload.
-  void OnVoiceUploaded(MsgPayload* payload);
+  void OnMainCommand(WPARAM command, const MsgPayload* payload);
+  void OnVoiceUploaded(const MsgPayload* payload);
   void OnMicLevel(WPARAM level, LPARAM scale);
 
   // The width of the microphone level bar: 15 for silence up to 51.

@@ -313,18 +313,17 @@ LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
       bHandled = m_commands.OnKeyDown(wParam);
       return 0;
     case WM_MAIN_COMMAND:
-      m_commands.OnMainCommand(wParam, reinterpret_cast<MsgPayload*>(lParam));
+      m_commands.OnMainCommand(wParam, reinterpret_cast<const MsgPayload*>(lParam));
       bHandled = true;
       return 0;
     case WM_VIDEO_AREA_CHANGED:
       bHandled = lParam && m_media.OnVideoArea(wParam, *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_DOWNLOAD_IGNORED:
-      delete reinterpret_cast<MsgPayload*>(lParam);
       bHandled = true;
       return 0;
     case WM_VOICE_UPLOADED:
-      m_commands.OnVoiceUploaded(reinterpret_cast<MsgPayload*>(lParam));
+      m_commands.OnVoiceUploaded(reinterpret_cast<const MsgPayload*>(lParam));
       bHandled = true;
       return 0;
     case WM_CLASS_COMMAND:

@@ -83,8 +83,8 @@ protected:
     tick.wParam = ClassStudentDlg::kClassTimer;
     m_window->Notify(tick);
   }
-  void PostCommand(WPARAM command, MsgPayload* payload) {
-    ASSERT_TRUE(PostMessage(m_window->GetHWND(), WM_MAIN_COMMAND, command, reinterpret_cast<LPARAM>(payload)));
+  void PostCommand(WPARAM command, std::unique_ptr<MsgPayload> payload) {
+    ASSERT_TRUE(PostMessage(m_window->GetHWND(), WM_MAIN_COMMAND, command, std::move(payload)));
     uitest::PumpPending();
   }
 
@@ -128,10 +128,10 @@ TEST_F(ClassroomWindowTest, TheFactoryAnswersTheSixCustomNamesOnly) {
 TEST_F(ClassroomWindowTest, RaisedHandCountsDownEverySecondAndLowersAtZero) {
   FakeRoom& room = FakeEngine::Get().room;
   room.hands.clear();
-  auto* decision = new MsgPayload;
+  auto decision = std::make_unique<MsgPayload>();
   decision->i0 = 1;
   decision->i1 = 1;
-  PostCommand(CMainCommandHandler::kPublishDecision, decision);
+  PostCommand(CMainCommandHandler::kPublishDecision, std::move(decision));
   ASSERT_EQ(room.hands, std::vector<bool>{true});
   EXPECT_EQ(m_window->State().handUpCountdown, 45);
 
@@ -153,10 +153,10 @@ TEST_F(ClassroomWindowTest, PublishDecisionWithBothZeroAcceptsTheInvitationAndMi
   FakeRoom& room = FakeEngine::Get().room;
   room.invitations.clear();
   room.hands.clear();
-  PostCommand(CMainCommandHandler::kPublishDecision, new MsgPayload);
-  auto* mixed = new MsgPayload;
+  PostCommand(CMainCommandHandler::kPublishDecision, std::make_unique<MsgPayload>());
+  auto mixed = std::make_unique<MsgPayload>();
   mixed->i1 = 1;
-  PostCommand(CMainCommandHandler::kPublishDecision, mixed);
+  PostCommand(CMainCommandHandler::kPublishDecision, std::move(mixed));
   EXPECT_EQ(room.invitations, std::vector<bool>{true});
   EXPECT_TRUE(room.hands.empty());
   EXPECT_EQ(m_window->State().handUpCountdown, 0);
@@ -183,7 +183,7 @@ TEST_F(ClassroomWindowTest, MicLevelMessageSetsTheBarWidth) {
 }
 
 TEST_F(ClassroomWindowTest, UnknownCommandsAreLoggedAndOnlyTheKnownMessagesAreTaken) {
-  PostCommand(37, new MsgPayload);
+  PostCommand(37, std::make_unique<MsgPayload>());
   PostCommand(31, nullptr);
   EXPECT_NE(Log().find("unknown WM_MAIN_COMMAND parameter cmd:37"), std::string::npos);
   EXPECT_NE(Log().find("unknown WM_MAIN_COMMAND parameter cmd:31"), std::string::npos);
@@ -222,12 +222,12 @@ TEST_F(ClassroomWindowTest, CommandsBeforeTheRoomAreDroppedButTheControlFileIsRe
   CData& data = CData::Instance();
   data.Logout();
   ASSERT_EQ(data.GetRoom(), nullptr);
-  auto* decision = new MsgPayload;
+  auto decision = std::make_unique<MsgPayload>();
   decision->i0 = decision->i1 = 1;
-  PostCommand(CMainCommandHandler::kPublishDecision, decision);
+  PostCommand(CMainCommandHandler::kPublishDecision, std::move(decision));
   EXPECT_EQ(m_window->State().handUpCountdown, 0);
   // A failed download (empty path) changes nothing; no crash on a missing payload either.
-  PostCommand(CMainCommandHandler::kClassControlFile, new MsgPayload);
+  PostCommand(CMainCommandHandler::kClassControlFile, std::make_unique<MsgPayload>());
   PostCommand(CMainCommandHandler::kClassControlFile, nullptr);
   ASSERT_TRUE(data.LoginClass());
 }

@@ -62,11 +62,10 @@ void CChooseTestDlg::Submit() {
   int chosen = SelectedOption();
   if (chosen < 0)
     return;
-  auto* payload = new MsgPayload;
+  auto payload = std::make_unique<MsgPayload>();
   payload->i1 = m_type;
   payload->i2 = m_shown;
   payload->s0 = CQuizType::AnswerText(m_type, chosen);
-  if (!PostMessage(m_parent, WM_MAIN_COMMAND, kAnswerCommand, reinterpret_cast<LPARAM>(payload)))
-    delete payload;
+  PostMessage(m_parent, WM_MAIN_COMMAND, kAnswerCommand, std::move(payload));
   CloseDialog();
 }

@@ -72,10 +72,9 @@ void CNetworkSwitchDlg::OnSelectChanged() {
     if (!m_lines[k]->IsSelected() || k == m_current)
       continue;
     m_current = k;
-    auto* payload = new MsgPayload;
+    auto payload = std::make_unique<MsgPayload>();
     payload->i0 = k;
-    if (!PostMessage(m_parent, WM_MAIN_COMMAND, kLineCommand, reinterpret_cast<LPARAM>(payload)))
-      delete payload;
+    PostMessage(m_parent, WM_MAIN_COMMAND, kLineCommand, std::move(payload));
     return;
   }
 }

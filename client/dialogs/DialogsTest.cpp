@@ -78,14 +78,14 @@ T* Control(WindowImplBase& window, const wchar_t* name) {
   return control;
 }
 
-// The next WM_MAIN_COMMAND the dialogs posted, owned by the test.
+// A copy of the next WM_MAIN_COMMAND payload the dialogs posted.
 std::unique_ptr<MsgPayload> NextCommand(WPARAM expected) {
   std::unique_ptr<MsgPayload> payload;
   uitest::PumpUntil([&] {
     auto message = DialogsEnvironment::Owner().Pop(0ms);
     if (message && message->msg == WM_MAIN_COMMAND) {
       EXPECT_EQ(message->wParam, expected);
-      payload.reset(reinterpret_cast<MsgPayload*>(message->lParam));
+      payload = std::make_unique<MsgPayload>(std::move(*reinterpret_cast<MsgPayload*>(message->lParam)));
     }
     return payload != nullptr;
   }, 5000);
@@ -460,7 +460,6 @@ TEST_F(TeacherInfoDlgWindowTest, APhotoIsDownloadedOnceIntoTheCacheAndShown) {
   ASSERT_TRUE(DownFile(m_server.Url("/barrier"), done.Handle(), 1131, 0, ""));
   auto message = done.Pop(60s);
   ASSERT_TRUE(message);
-  delete reinterpret_cast<MsgPayload*>(message->lParam);
   EXPECT_EQ(m_requests, 2);
   EXPECT_EQ(m_lastPath, "/barrier");
   m_dialog.SetLesson("数学思维训练", "分数", "2024-05-01 19:00", "2024-05-01 20:30");

@@ -145,11 +145,10 @@ void CTestDeviceDlg::Finish(bool goAhead) {
   CloseTests();
   if (goAhead)
     m_choice.Save();
-  auto* payload = new MsgPayload;
+  auto payload = std::make_unique<MsgPayload>();
   payload->i0 = goAhead ? 1 : 0;
   payload->i1 = m_interaction;
-  if (!PostMessage(m_owner, WM_MAIN_COMMAND, kResultCommand, reinterpret_cast<LPARAM>(payload)))
-    delete payload;
+  PostMessage(m_owner, WM_MAIN_COMMAND, kResultCommand, std::move(payload));
   Close();
 }
 

@@ -81,7 +81,7 @@ protected:
     auto posted = m_owner.Pop(std::chrono::seconds(5));
     if (!posted || posted->msg != WM_MAIN_COMMAND || posted->wParam != 33)
       return {-1, -1};
-    std::unique_ptr<MsgPayload> payload(reinterpret_cast<MsgPayload*>(posted->lParam));
+    const auto* payload = reinterpret_cast<const MsgPayload*>(posted->lParam);
     return {payload->i0, payload->i1};
   }
   bool Closed() {

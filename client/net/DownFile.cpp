@@ -55,10 +55,10 @@ void StoreResult(AsyncWinHttp* transfer, MsgPayload& payload) {
 bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, const std::string& localPath) {
   if (url.empty())
     return false;
-  auto* payload = new MsgPayload;
+  auto payload = std::make_unique<MsgPayload>();
   payload->s0 = localPath.empty() ? GetCacheFilePath(url) : localPath;
   payload->s1 = url;
-  auto* task = new DownFileTask{window, message, wparam, payload};
+  auto* task = new DownFileTask{window, message, wparam, std::move(payload)};
   auto* transfer = new AsyncWinHttp;
   transfer->SetCompletion(DownFileCallBack);
   transfer->SetContext(task);
@@ -69,9 +69,7 @@ bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, 
 
 bool DownFileCallBack(AsyncWinHttp* transfer) {
   std::unique_ptr<DownFileTask> task(static_cast<DownFileTask*>(transfer->Context()));
-  std::unique_ptr<MsgPayload> payload(task->payload);
-  StoreResult(transfer, *payload);
-  if (PostMessage(task->window, task->message, task->wparam, reinterpret_cast<LPARAM>(payload.get())))
-    payload.release();
+  StoreResult(transfer, *task->payload);
+  PostMessage(task->window, task->message, task->wparam, std::move(task->payload));
   return true;
 }

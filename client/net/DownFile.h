@@ -3,6 +3,7 @@
 #include "MsgPayload.h"
 #include "WinTypes.h"
 
+#include <memory>
 #include <string>
 
 class AsyncWinHttp;
@@ -13,13 +14,12 @@ struct DownFileTask {
   HWND window = nullptr;
   UINT message = 0;
   WPARAM wparam = 0;
-  MsgPayload* payload = nullptr;
+  std::unique_ptr<MsgPayload> payload;
 };
 
 // False for an empty URL (nothing is started). An empty local path becomes the URL's
 // cache file. Window 0 fetches the file and posts nothing.
 bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, const std::string& localPath);
 
-// The completion of DownFile: writes the body, checks pictures, posts or releases the
-// payload. Runs on the thread that closed the transfer.
+// The completion of DownFile: writes the body, checks pictures, posts the payload. Runs on the thread that closed the transfer.
 bool DownFileCallBack(AsyncWinHttp* transfer);

@@ -130,7 +130,7 @@ protected:
       return nullptr;
     EXPECT_EQ(message->msg, 1131u);
     EXPECT_EQ(message->wParam, 2u);
-    return std::unique_ptr<MsgPayload>(reinterpret_cast<MsgPayload*>(message->lParam));
+    return std::make_unique<MsgPayload>(std::move(*reinterpret_cast<MsgPayload*>(message->lParam)));
   }
 
   TempDataDir m_data;
@@ -185,7 +185,7 @@ TEST_F(DownloaderTest, ABurstBeyondTheActiveLimitCompletesEveryTransferOnce) {
   for (int i = 0; i < kBurst; ++i) {
     auto message = m_window.Pop(60s);
     ASSERT_TRUE(message) << i;
-    std::unique_ptr<MsgPayload> payload(reinterpret_cast<MsgPayload*>(message->lParam));
+    const auto* payload = reinterpret_cast<const MsgPayload*>(message->lParam);
     ASSERT_LT(message->wParam, static_cast<WPARAM>(kBurst));
     ++seen[message->wParam];
     EXPECT_NE(payload->s0, "");

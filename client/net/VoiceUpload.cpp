@@ -103,8 +103,7 @@ std::string VoiceUploadUrl(const std::string& uploadParam) {
   return endpoint + "?p=" + uploadParam;
 }
 
-void DoUpLoadMp3(MsgPayload* task, const std::string& url, HWND window) {
-  std::unique_ptr<MsgPayload> owned(task);
+void DoUpLoadMp3(std::unique_ptr<MsgPayload> task, const std::string& url, HWND window) {
   char answer[kAnswerSize] = {};
   PostResult result = PostMp3(url, task->s0, answer);
   if (result.status == 200) {
@@ -113,13 +112,12 @@ void DoUpLoadMp3(MsgPayload* task, const std::string& url, HWND window) {
     task->s2 = "发送语音文件失败(" + std::to_string(result.status) + ")";
     TheLog().Write(2, "__DoUpLoadMp3", "curl error. %s", curl_easy_strerror(result.code));
   }
-  if (PostMessage(window, WM_VOICE_UPLOADED, 0, reinterpret_cast<LPARAM>(task)))
-    owned.release();
+  PostMessage(window, WM_VOICE_UPLOADED, 0, std::move(task));
 }
 
 void StartVoiceUpload(const std::string& localPath, int value, HWND window, const std::string& url) {
-  auto* task = new MsgPayload;
+  auto task = std::make_unique<MsgPayload>();
   task->i0 = value;
   task->s0 = localPath;
-  std::thread(DoUpLoadMp3, task, url, window).detach();
+  std::thread(DoUpLoadMp3, std::move(task), url, window).detach();
 }

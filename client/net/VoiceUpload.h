@@ -1,11 +1,12 @@
 #pragma once
 // Uploads a recorded voice message on a one-shot worker thread and posts the result to
-// the classroom window as message 1133 / 0 with the task (a MsgPayload the window
-// frees): i0 = the caller's value, s0 = the MP3 file, s1 = the uploaded address,
+// the classroom window as message 1133 / 0 with the task (a MsgPayload the message
+// owns): i0 = the caller's value, s0 = the MP3 file, s1 = the uploaded address,
 // s2 = the error text shown to the user.
 #include "MsgPayload.h"
 #include "WinTypes.h"
 
+#include <memory>
 #include <string>
 
 // GUI thread; returns at once. `url` comes from VoiceUploadUrl.
@@ -19,5 +20,5 @@ std::string VoiceUploadUrl(const std::string& uploadParam);
 // 511 bytes, zero-terminated).
 void ReadVoiceUploadAnswer(const char* answer, MsgPayload& task);
 
-// The worker: one synchronous POST, then the post (or release) of the task.
-void DoUpLoadMp3(MsgPayload* task, const std::string& url, HWND window);
+// The worker: one synchronous POST, then the post of the task.
+void DoUpLoadMp3(std::unique_ptr<MsgPayload> task, const std::string& url, HWND window);

@@ -54,7 +54,7 @@ protected:
       return nullptr;
     EXPECT_EQ(message->msg, WM_VOICE_UPLOADED);
     EXPECT_EQ(message->wParam, 0u);
-    std::unique_ptr<MsgPayload> task(reinterpret_cast<MsgPayload*>(message->lParam));
+    auto task = std::make_unique<MsgPayload>(std::move(*reinterpret_cast<MsgPayload*>(message->lParam)));
     EXPECT_EQ(task->i0, 7);
     EXPECT_EQ(task->s0, m_mp3);
     return task;
@@ -123,7 +123,7 @@ TEST_F(VoiceUploadTest, AnUnreachableEndpointReportsStatusZero) {
   StartVoiceUpload(m_mp3, 3, m_window.Handle(), m_server.Url("/upload?p=x"));
   auto message = m_window.Pop(60s);
   ASSERT_TRUE(message);
-  std::unique_ptr<MsgPayload> task(reinterpret_cast<MsgPayload*>(message->lParam));
+  const auto* task = reinterpret_cast<const MsgPayload*>(message->lParam);
   EXPECT_EQ(task->s2, "发送语音文件失败(0)");
   EXPECT_NE(Log().find("curl error. Couldn't connect to server"), std::string::npos) << Log();
 }
@@ -135,7 +135,7 @@ TEST_F(VoiceUploadTest, AServerThatAcceptsAndNeverAnswersEndsTheUploadWithATimeO
   auto message = m_window.Pop(30s);
   SetDownloadTestOptions({});
   ASSERT_TRUE(message);
-  std::unique_ptr<MsgPayload> task(reinterpret_cast<MsgPayload*>(message->lParam));
+  const auto* task = reinterpret_cast<const MsgPayload*>(message->lParam);
   EXPECT_EQ(task->s2, "发送语音文件失败(0)");
   EXPECT_NE(Log().find("curl error. Timeout was reached"), std::string::npos) << Log();
 }
@@ -183,7 +183,7 @@ TEST(UpLoadMp3, PostsToTheLoginTypesEndpointWithTheSessionsParameterAndWindow) {
   EXPECT_EQ(future.get(), "a|k|b|c|123");
   auto message = window.Pop(60s);
   ASSERT_TRUE(message);
-  std::unique_ptr<MsgPayload> task(reinterpret_cast<MsgPayload*>(message->lParam));
+  const auto* task = reinterpret_cast<const MsgPayload*>(message->lParam);
   EXPECT_EQ(task->i0, 4);
   EXPECT_EQ(task->s1, "http://b/v.mp3");
   unsetenv("LUMORA_DEPLOY");

@@ -435,8 +435,7 @@ LRESULT CClassListDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 
-void CClassListDlg::OnPicture(WPARAM kind, MsgPayload* payload) {
-  std::unique_ptr<MsgPayload> owned(payload);
+void CClassListDlg::OnPicture(WPARAM kind, const MsgPayload* payload) {
   if (!payload)
     return;
   std::wstring file = Utf8ToWide(payload->s0);
@@ -457,7 +456,7 @@ void CClassListDlg::OnSecond() {
 }
 
 void CClassListDlg::OnUpdateMessage(WPARAM kind, LPARAM record) {
-  std::unique_ptr<UpdateMessage> message(reinterpret_cast<UpdateMessage*>(record));
+  const auto* message = reinterpret_cast<const UpdateMessage*>(record);
   TheLog().Write(1, "CClassListDlg::MessageHandler", "update msg: %d, %s", static_cast<int>(kind),
                  message ? message->narrow.c_str() : "");
   if (kind != 4)

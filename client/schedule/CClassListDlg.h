@@ -86,7 +86,7 @@ private:
   void ToggleMaximised();
   void OpenMenu();
   void OnMenuCommand(WPARAM command);
-  void OnPicture(WPARAM kind, MsgPayload* payload);
+  void OnPicture(WPARAM kind, const MsgPayload* payload);
   void OnSecond();
   void OnUpdateMessage(WPARAM kind, LPARAM record);
   void ShowHeadPicture();

@@ -267,10 +267,10 @@ TEST_F(ClassListTest, TheSelectedDayListsItsClassesAndMarksTheCalendar) {
   // Class pictures: the default until the download arrives, then the downloaded file on
   // every item of that address.
   EXPECT_EQ(list->Picture(1)->GetBkImage(), L"classDefalut.png");
-  auto* done = new MsgPayload;
+  auto done = std::make_unique<MsgPayload>();
   done->s0 = "/tmp/class-picture.png";
   done->s1 = "http://127.0.0.1:1/later.png";
-  PostMessage(m_window.GetHWND(), WM_PICTURE_DOWNLOADED, CClassListDlg::kClassPicture, reinterpret_cast<LPARAM>(done));
+  PostMessage(m_window.GetHWND(), WM_PICTURE_DOWNLOADED, CClassListDlg::kClassPicture, std::move(done));
   EXPECT_TRUE(uitest::PumpUntil([&] { return list->Picture(1)->GetBkImage() == L"/tmp/class-picture.png"; }));
   EXPECT_EQ(list->Picture(0)->GetBkImage(), L"classDefalut.png");
 }

@@ -263,8 +263,7 @@ void UpdateChecker::Post(WPARAM kind, std::unique_ptr<UpdateMessage> message) {
     std::lock_guard lock(m_textMutex);
     window = m_window;
   }
-  if (PostMessage(window, WM_UPDATE_CHECK, kind, reinterpret_cast<LPARAM>(message.get())))
-    message.release();
+  PostMessage(window, WM_UPDATE_CHECK, kind, std::move(message));
 }
 
 void UpdateChecker::PostError(const std::wstring& text) {

@@ -2,8 +2,8 @@
 // Finds out whether the update server has a newer release than the installed files and
 // reports each step to a window with message 2048 (WM_UPDATE_CHECK): wParam 0 a folder
 // is scanned (narrow = path), 1 the remote version is known (narrow = version), 2 an
-// error (wide = text), 3 up to date, 4 an update is available. lParam is a new
-// UpdateMessage the receiver deletes, or 0 for 3 and 4.
+// error (wide = text), 3 up to date, 4 an update is available. lParam is an
+// UpdateMessage the posted message owns, or 0 for 3 and 4.
 #include "WinTypes.h"
 
 #include <nlohmann/json.hpp>

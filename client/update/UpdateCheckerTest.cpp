@@ -65,7 +65,7 @@ protected:
     std::vector<Posted> posted;
     for (const auto& message : m_window.TakeAll()) {
       EXPECT_EQ(message.msg, WM_UPDATE_CHECK);
-      std::unique_ptr<UpdateMessage> record(reinterpret_cast<UpdateMessage*>(message.lParam));
+      const auto* record = reinterpret_cast<const UpdateMessage*>(message.lParam);
       std::string text = record ? (record->text.empty() ? record->narrow : WideToUtf8(record->text)) : "";
       posted.push_back({message.wParam, text});
     }

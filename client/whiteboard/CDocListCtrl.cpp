@@ -185,10 +185,10 @@ void CDocListCtrl::OnEntryClicked(CControlUI* part) {
 }
 
 void CDocListCtrl::PostShowPage(int page) {
-  auto* payload = new MsgPayload;
+  auto payload = std::make_unique<MsgPayload>();
   payload->i0 = page;
-  if (!m_pManager || !PostMessage(m_pManager->GetPaintWindow(), WM_MAIN_COMMAND, kShowPage, reinterpret_cast<LPARAM>(payload)))
-    delete payload;
+  if (m_pManager)
+    PostMessage(m_pManager->GetPaintWindow(), WM_MAIN_COMMAND, kShowPage, std::move(payload));
 }
 
 void CDocListCtrl::StartThumbs(int around) {
@@ -228,8 +228,8 @@ bool CDocListCtrl::DownThumbCallBack(AsyncWinHttp* transfer) {
     if (!IsDecodablePicture(request->path))
       std::remove(request->path.c_str());
   }
-  if (PostMessage(request->window, WM_THUMB_DOWNLOADED, 0, reinterpret_cast<LPARAM>(request.get())))
-    request.release();
+  HWND window = request->window;
+  PostMessage(window, WM_THUMB_DOWNLOADED, 0, std::move(request));
   return true;
 }
 
@@ -237,7 +237,7 @@ LRESULT CDocListCtrl::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
   if (uMsg != WM_THUMB_DOWNLOADED || wParam != 0)
     return 0;
   bHandled = true;
-  std::unique_ptr<TThumbRequest> request(reinterpret_cast<TThumbRequest*>(lParam));
+  const auto* request = reinterpret_cast<const TThumbRequest*>(lParam);
   if (request && m_pManager)
     m_pManager->RemoveImage(Utf8ToWide(request->path));
   if (request)

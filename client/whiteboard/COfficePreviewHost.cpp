@@ -64,7 +64,7 @@ void COfficePreviewHost::Request(int index) {
   unsigned generation = m_generation;
   CDocPreview::RenderPageAsync(m_path, m_ext, index, kRenderWidth, PageFile(m_folder, index), m_folder,
                                [window, generation, index](const TDocPage& page) {
-                                 auto* payload = new MsgPayload;
+                                 auto payload = std::make_unique<MsgPayload>();
                                  payload->i0 = static_cast<int>(generation);
                                  payload->i1 = index;
                                  payload->i2 = page.pageCount;
@@ -72,9 +72,8 @@ void COfficePreviewHost::Request(int index) {
                                  payload->i4 = page.height;
                                  payload->s0 = page.ok ? page.picture : std::string();
                                  payload->s1 = page.error;
-                                 if (!PostMessage(window, WM_PAGE_DOWNLOADED, CWhiteBoardUI::kPreviewRendered,
-                                                  reinterpret_cast<LPARAM>(payload)))
-                                   delete payload;
+                                 PostMessage(window, WM_PAGE_DOWNLOADED, CWhiteBoardUI::kPreviewRendered,
+                                             std::move(payload));
                                });
 }
 

@@ -144,11 +144,10 @@ bool CUploadFileDlg::OpenLocalFile(const std::wstring& path) {
   }
   int number = std::atoi(record.number.c_str());
   AddFile(number, Utf8ToWide(record.name));
-  auto* payload = new MsgPayload;
+  auto payload = std::make_unique<MsgPayload>();
   payload->i0 = number;
   payload->p = this;
-  if (!PostMessage(m_parent, WM_MAIN_COMMAND, kLocalDocument, reinterpret_cast<LPARAM>(payload)))
-    delete payload;
+  PostMessage(m_parent, WM_MAIN_COMMAND, kLocalDocument, std::move(payload));
   if (GetHWND())
     Close();
   return true;

@@ -288,12 +288,12 @@ bool CWhiteBoardUI::OpenLocalPage(const std::string& key, const std::string& sou
 }
 
 void CWhiteBoardUI::Download(const std::string& key, const std::string& url, const std::string& file) {
-  auto* payload = new MsgPayload;
+  auto payload = std::make_unique<MsgPayload>();
   payload->s0 = key;
   payload->s1 = file;
   payload->s2 = url;
   HWND window = m_pManager ? m_pManager->GetPaintWindow() : nullptr;
-  auto* task = new DownFileTask{window, WM_PAGE_DOWNLOADED, kPageDownloaded, payload};
+  auto* task = new DownFileTask{window, WM_PAGE_DOWNLOADED, kPageDownloaded, std::move(payload)};
   auto* transfer = new AsyncWinHttp;
   transfer->SetCompletion(DownPageCallBack);
   transfer->SetContext(task);
@@ -303,7 +303,7 @@ void CWhiteBoardUI::Download(const std::string& key, const std::string& url, con
 
 bool CWhiteBoardUI::DownPageCallBack(AsyncWinHttp* transfer) {
   std::unique_ptr<DownFileTask> task(static_cast<DownFileTask*>(transfer->Context()));
-  std::unique_ptr<MsgPayload> payload(task->payload);
+  MsgPayload* payload = task->payload.get();
   if (transfer->Failed()) {
     TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "AsyncWinHttp page url:%s Error: %s", payload->s2.c_str(),
                    WideToUtf8(transfer->ErrorText()).c_str());
@@ -316,8 +316,7 @@ bool CWhiteBoardUI::DownPageCallBack(AsyncWinHttp* transfer) {
     std::remove(payload->s1.c_str());
     payload->s1.clear();
   }
-  if (PostMessage(task->window, task->message, task->wparam, reinterpret_cast<LPARAM>(payload.get())))
-    payload.release();
+  PostMessage(task->window, task->message, task->wparam, std::move(task->payload));
   return true;
 }
 
@@ -325,11 +324,11 @@ LRESULT CWhiteBoardUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, b
   if (uMsg != WM_PAGE_DOWNLOADED || (wParam != kPageDownloaded && wParam != kPreviewRendered))
     return 0;
   bHandled = true;
-  std::unique_ptr<MsgPayload> payload(reinterpret_cast<MsgPayload*>(lParam));
+  const auto* payload = reinterpret_cast<const MsgPayload*>(lParam);
   if (!payload)
     return 0;
   if (wParam == kPageDownloaded) {
-    OnPageDownloaded(std::move(payload));
+    OnPageDownloaded(*payload);
   } else if (m_preview && m_preview->OnRendered(*payload) == COfficePreviewHost::Result::Failed) {
     m_preview->Close();
     if (m_onLocalFailure)
@@ -338,11 +337,11 @@ LRESULT CWhiteBoardUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, b
   return 0;
 }
 
-void CWhiteBoardUI::OnPageDownloaded(std::unique_ptr<MsgPayload> payload) {
-  std::wstring file = Utf8ToWide(payload->s1);
+void CWhiteBoardUI::OnPageDownloaded(const MsgPayload& payload) {
+  std::wstring file = Utf8ToWide(payload.s1);
   if (!file.empty() && m_pManager)
     m_pManager->RemoveImage(file);
-  if (payload->s0 != m_pageKey) {
+  if (payload.s0 != m_pageKey) {
     // The page after the current one, most likely shown next: decoded now, it turns at once.
     if (!file.empty() && m_pManager) {
       std::wstring older = m_prefetchedPicture;
@@ -352,7 +351,7 @@ void CWhiteBoardUI::OnPageDownloaded(std::unique_ptr<MsgPayload> payload) {
     }
     return;
   }
-  ShowPage(payload->s0, payload->s1.empty() ? WideToUtf8(kErrorPage) : payload->s1);
+  ShowPage(payload.s0, payload.s1.empty() ? WideToUtf8(kErrorPage) : payload.s1);
 }
 
 void CWhiteBoardUI::ReleasePicture(const std::wstring& picture) {

@@ -76,7 +76,7 @@ private:
   void RemoveShapes(const std::wstring* shapeId = nullptr);
   CControlUI* AddShape(const ShapeRecord& record);
   void Download(const std::string& key, const std::string& url, const std::string& file);
-  void OnPageDownloaded(std::unique_ptr<MsgPayload> payload);
+  void OnPageDownloaded(const MsgPayload& payload);
   bool OpenLocalPage(const std::string& key, const std::string& source);
   void SetFitModeFor(const std::string& key);
 

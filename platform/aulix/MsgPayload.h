@@ -2,8 +2,9 @@
 // The record every posted window message of the client and of the engine carries in
 // lParam: seven integers, one record-array pointer and five narrow strings.
 //
-// Ownership: whoever posts allocates. The client's own payloads (WM_MAIN_COMMAND, 1132,
-// 1133) are allocated with `new MsgPayload` and deleted by the receiving window. Payloads
+// Ownership: the client's own payloads (WM_MAIN_COMMAND, 1132, 1133) are posted as a
+// unique_ptr and belong to the message (see CPostedPayload): the window only reads them
+// during the call. Payloads
 // of WM_CLASS_COMMAND belong to the engine: the window must not delete them and hands
 // each one back with CClassRoom::EventDone after handling; until then the payload, its
 // strings and the array behind `p` stay valid and unchanged.

@@ -72,9 +72,9 @@ void CPostReceiver::timerEvent(QTimerEvent* event) {
 struct CWindowWnd::Impl : IMessageTarget {
   explicit Impl(CWindowWnd& o) : owner(o) {}
 
-  void Post(UINT msg, WPARAM wParam, LPARAM lParam) override {
+  void Post(UINT msg, WPARAM wParam, LPARAM lParam, CPostedPayload payload) override {
     // Runs under the registry lock; the receiver outlives the registration.
-    QCoreApplication::postEvent(receiver, new CPostedMessageEvent(msg, wParam, lParam));
+    QCoreApplication::postEvent(receiver, new CPostedMessageEvent(msg, wParam, lParam, std::move(payload)));
   }
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) override { return owner.Dispatch(msg, wParam, lParam); }
   bool IsVisible() const override { return visible.load(); }

@@ -6,16 +6,16 @@ CMessageQueue::CMessageQueue() : m_hwnd(RegisterMessageTarget(this)) {}
 
 CMessageQueue::~CMessageQueue() { UnregisterMessageTarget(m_hwnd); }
 
-void CMessageQueue::Post(UINT msg, WPARAM wParam, LPARAM lParam) {
+void CMessageQueue::Post(UINT msg, WPARAM wParam, LPARAM lParam, CPostedPayload payload) {
   {
     std::lock_guard lock(m_mutex);
-    m_messages.push_back({msg, wParam, lParam});
+    m_messages.push_back({msg, wParam, lParam, std::move(payload)});
   }
   m_ready.notify_one();
 }
 
 LRESULT CMessageQueue::Send(UINT msg, WPARAM wParam, LPARAM lParam) {
-  Post(msg, wParam, lParam);
+  Post(msg, wParam, lParam, {});
   return 0;
 }
 
@@ -23,7 +23,7 @@ std::optional<QueuedMessage> CMessageQueue::Pop(std::chrono::milliseconds timeou
   std::unique_lock lock(m_mutex);
   if (!m_ready.wait_for(lock, timeout, [this] { return !m_messages.empty(); }))
     return std::nullopt;
-  QueuedMessage message = m_messages.front();
+  QueuedMessage message = std::move(m_messages.front());
   m_messages.pop_front();
   return message;
 }

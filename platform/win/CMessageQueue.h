@@ -9,10 +9,12 @@
 #include <mutex>
 #include <optional>
 
+// Holds the message's payload, if it carries one, for as long as the entry lives.
 struct QueuedMessage {
   UINT msg = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
+  CPostedPayload payload;
 };
 
 class CMessageQueue : public IMessageTarget {
@@ -25,7 +27,7 @@ public:
 
   HWND Handle() const { return m_hwnd; }
 
-  void Post(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Post(UINT msg, WPARAM wParam, LPARAM lParam, CPostedPayload payload) override;
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool IsVisible() const override { return m_visible; }
   void SetVisible(bool visible) { m_visible = visible; }

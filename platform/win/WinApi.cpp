@@ -23,12 +23,14 @@ public:
     m_targets.erase(reinterpret_cast<std::uintptr_t>(hwnd));
   }
 
-  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Moves the payload into the target's queue only when the target exists; otherwise the
+  // caller's copy frees it, outside the lock.
+  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, CPostedPayload& payload) {
     std::shared_lock lock(m_mutex);
     IMessageTarget* target = FindLocked(hwnd);
     if (!target)
       return false;
-    target->Post(msg, wParam, lParam);
+    target->Post(msg, wParam, lParam, std::move(payload));
     return true;
   }
 
@@ -69,7 +71,13 @@ void UnregisterMessageTarget(HWND hwnd) {
 }
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return hwnd && Registry().Post(hwnd, msg, wParam, lParam);
+  CPostedPayload none;
+  return hwnd && Registry().Post(hwnd, msg, wParam, lParam, none);
+}
+
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, CPostedPayload payload) {
+  LPARAM lParam = payload.Param();
+  return hwnd && Registry().Post(hwnd, msg, wParam, lParam, payload);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -52,6 +52,36 @@ TEST(PostMessage, DestroyedWindowRefusesAndLeavesPayloadWithPoster) {
   EXPECT_FALSE(PostMessage(nullptr, WM_CLASS_COMMAND, 0, 0));
 }
 
+// Counts its own destruction, so a test sees a payload freed, and freed once.
+struct CountedPayload {
+  explicit CountedPayload(std::atomic<int>& freed) : freed(freed) {}
+  ~CountedPayload() { ++freed; }
+  std::atomic<int>& freed;
+};
+
+TEST(PostMessage, APayloadIsFreedOnceWhetherTakenDroppedWithTheQueueOrRefused) {
+  std::atomic<int> freed{0};
+  HWND stale;
+  {
+    CMessageQueue queue;
+    stale = queue.Handle();
+    ASSERT_TRUE(PostMessage(queue.Handle(), WM_MAIN_COMMAND, 1, std::make_unique<CountedPayload>(freed)));
+    ASSERT_TRUE(PostMessage(queue.Handle(), WM_MAIN_COMMAND, 2, std::make_unique<CountedPayload>(freed)));
+    ASSERT_TRUE(PostMessage(queue.Handle(), WM_MAIN_COMMAND, 3, std::make_unique<CountedPayload>(freed)));
+    {
+      auto taken = queue.Pop(std::chrono::seconds(0));
+      ASSERT_TRUE(taken);
+      EXPECT_EQ(&reinterpret_cast<CountedPayload*>(taken->lParam)->freed, &freed) << "alive while the entry lives";
+      EXPECT_EQ(freed, 0);
+    }
+    EXPECT_EQ(freed, 1);
+  }
+  EXPECT_EQ(freed, 3) << "the two still queued go with the queue";
+  EXPECT_FALSE(PostMessage(stale, WM_MAIN_COMMAND, 4, std::make_unique<CountedPayload>(freed)));
+  EXPECT_FALSE(PostMessage(nullptr, WM_MAIN_COMMAND, 5, std::make_unique<CountedPayload>(freed)));
+  EXPECT_EQ(freed, 5) << "a refused post frees its payload at once";
+}
+
 TEST(PostMessage, HandlesAreNotReused) {
   HWND first;
   {
@@ -82,7 +112,7 @@ TEST(PostMessage, PostersRacingDestructionNeverReachAFreedTarget) {
 
 class CountingTarget : public IMessageTarget {
 public:
-  void Post(UINT, WPARAM, LPARAM) override {}
+  void Post(UINT, WPARAM, LPARAM, CPostedPayload) override {}
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) override {
     return static_cast<LRESULT>(msg + wParam + lParam);
   }

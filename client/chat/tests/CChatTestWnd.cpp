@@ -12,7 +12,7 @@ namespace chattest {
 
 LRESULT CChatTestWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   if (uMsg == WM_MAIN_COMMAND) {
-    std::unique_ptr<MsgPayload> payload(reinterpret_cast<MsgPayload*>(lParam));
+    const auto* payload = reinterpret_cast<const MsgPayload*>(lParam);
     mainCommands.push_back(static_cast<int>(wParam) * 1000 + (payload ? payload->i0 : 0));
     bHandled = true;
     return 0;

@@ -25,9 +25,8 @@ public:
     if (uMsg == 1126)
       ++thumbnailsArrived;
     if (uMsg == 1124) {
-      auto* payload = reinterpret_cast<MsgPayload*>(lParam);
+      const auto* payload = reinterpret_cast<const MsgPayload*>(lParam);
       commands.emplace_back(static_cast<int>(wParam), payload ? payload->i0 : -1);
-      delete payload;
       handled = true;
     }
     return WindowImplBase::MessageHandler(uMsg, wParam, lParam, handled);

@@ -1,5 +1,6 @@
 #pragma once
 // Receives messages posted to a window from any thread, on the window's thread.
+#include "CPostedPayload.h"
 #include "WinTypes.h"
 
 #include <QEvent>
@@ -10,13 +11,17 @@
 
 class CWindowWnd;
 
+// Qt deletes a posted event after delivery, and with its receiver when the window goes
+// first; either way the payload goes with it.
 class CPostedMessageEvent : public QEvent {
 public:
   static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 100);
-  CPostedMessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(kType), msg(m), wParam(w), lParam(l) {}
+  CPostedMessageEvent(UINT m, WPARAM w, LPARAM l, CPostedPayload p)
+      : QEvent(kType), msg(m), wParam(w), lParam(l), payload(std::move(p)) {}
   UINT msg;
   WPARAM wParam;
   LPARAM lParam;
+  CPostedPayload payload;
 };
 
 class CPostReceiver : public QObject {

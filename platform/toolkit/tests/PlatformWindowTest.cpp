@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -113,6 +114,42 @@ TEST_F(PlatformWindowTest, MenuTakesItsColoursFromTheSkin) {
   QRect first = qmenu->actionGeometry(qmenu->actions().front());
   EXPECT_EQ(shot.pixel(first.left() + 3, first.center().y()), 0xFF00A000u);
   menu->Close();
+}
+
+TEST_F(PlatformWindowTest, PostedPayloadsAreFreedOnceWhetherHandledOrDroppedWithTheWindow) {
+  struct Counted {
+    explicit Counted(int& freed) : freed(freed) {}
+    ~Counted() { ++freed; }
+    int& freed;
+  };
+  int freed = 0;
+  auto post = [&](HWND hwnd, WPARAM n) { return PostMessage(hwnd, WM_MAIN_COMMAND, n, std::make_unique<Counted>(freed)); };
+
+  ASSERT_TRUE(post(m_owner.GetHWND(), 1));
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    return std::any_of(m_owner.messages.begin(), m_owner.messages.end(),
+                       [](const auto& m) { return m.msg == WM_MAIN_COMMAND && m.wParam == 1; });
+  }));
+  EXPECT_EQ(freed, 1) << "freed after the handler ran, without the handler's help";
+
+  // Destroyed with messages still queued, by DestroyWindow or by the object's end.
+  CRecordingWnd destroyed;
+  ASSERT_NE(destroyed.Create(nullptr, L"destroyed", UI_WNDSTYLE_FRAME, 0, 0, 0, 100, 100), nullptr);
+  HWND stale = destroyed.GetHWND();
+  for (WPARAM n = 0; n < 3; ++n)
+    ASSERT_TRUE(post(stale, n));
+  destroyed.DestroyWindow();
+  EXPECT_EQ(freed, 4);
+  EXPECT_FALSE(post(stale, 9));
+  EXPECT_EQ(freed, 5);
+  {
+    CRecordingWnd deleted;
+    ASSERT_NE(deleted.Create(nullptr, L"deleted", UI_WNDSTYLE_FRAME, 0, 0, 0, 100, 100), nullptr);
+    ASSERT_TRUE(post(deleted.GetHWND(), 0));
+  }
+  EXPECT_EQ(freed, 6);
+  uitest::PumpPending();
+  EXPECT_EQ(freed, 6) << "nothing freed twice";
 }
 
 TEST_F(PlatformWindowTest, TrayIconPostsLeftAndRightClicks) {
