@@ -10,6 +10,8 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/socket.h>
+
 namespace {
 
 using json = nlohmann::json;
@@ -124,11 +126,22 @@ CSimHttpServer::CSimHttpServer(const CScenario& scenario, CActionRecorder& recor
 CSimHttpServer::~CSimHttpServer() { Stop(); }
 
 bool CSimHttpServer::Listen(int port, std::string& error) {
+  // The HTTP library listens with a backlog of 5: a burst of students (or of attackers)
+  // would have the kernel drop handshakes and each connect wait a second or more for its
+  // retry. Listening again on the same socket widens the backlog.
+  int listener = -1;
+  m_server.set_socket_options([&listener](int fd) {
+    httplib::default_socket_options(fd);
+    listener = fd;
+  });
   m_port = port == 0 ? m_server.bind_to_any_port("127.0.0.1") : (m_server.bind_to_port("127.0.0.1", port) ? port : -1);
+  m_server.set_socket_options(httplib::default_socket_options);
   if (m_port <= 0) {
     error = "cannot bind the HTTP port";
     return false;
   }
+  if (listener >= 0)
+    ::listen(listener, SOMAXCONN);
   return true;
 }
 
