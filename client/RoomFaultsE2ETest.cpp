@@ -252,20 +252,20 @@ TEST_F(RoomFaultsE2ETest, ARestartedRoomBringsTheClassBackWithoutDuplicateChat) 
 TEST_F(RoomFaultsE2ETest, BadHugeAndFloodingLinesAreSurvivedWithBoundedMemory) {
   StartSim("test-room-bad-lines.json");
   StartLumora();
-  // The flood comes first, on the connection the overlong line then ends: a student still
-  // reconnecting would miss it, as the room keeps no flood for late joiners.
-  ASSERT_TRUE(WaitLog("room line longer than 1048576 bytes, reconnecting")) << Log();
+  // The overlong line costs that line only: the student stays on the same connection.
+  ASSERT_TRUE(WaitLog("room line longer than 1048576 bytes, skipped")) << Log();
   std::string log = Log();
   EXPECT_GE(Count(log, "ignored room line (not a JSON object): this line is no JSON"), 1u) << log;
   EXPECT_GE(Count(log, "ignored room line (bad numbers or strings in event 4)"), 1u) << log;
   EXPECT_GE(Count(log, "ignored room line (not a JSON object): [[[["), 1u) << "the deep line" << log;
   EXPECT_EQ(Count(log, "class state 3"), 0u) << "the deep line was taken";
-  ASSERT_TRUE(WaitRecorded("login", 2)) << ReadFile(m_record);
 
   // 10,000 shapes in 100 lines within a second, every one of them taken; class state 3 comes
-  // after the reconnection, or with the room's state when the student is back.
+  // after the overlong line.
   ASSERT_TRUE(WaitLog("class state 3", 1, 60s)) << Log();
   EXPECT_EQ(Count(Log(), "WM_CLASS_COMMAND cmd:46"), 100u);
+  EXPECT_EQ(Count(Log(), "connection to the room lost"), 0u) << Log();
+  EXPECT_EQ(Recorded("login").size(), 1u) << ReadFile(m_record);
   long resident = ResidentMiB(m_lumora->Pid());
   std::cout << "lumora resident after the flood: " << resident << " MiB\n";
   EXPECT_GT(resident, 0);

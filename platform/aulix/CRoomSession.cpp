@@ -181,12 +181,9 @@ bool CRoomSession::ReadSome(int fd, Outcome& outcome) {
     outcome = m_refused ? Outcome::Ended : Outcome::Lost;
     return false;
   }
-  bool fits = m_reader.Feed(buffer, static_cast<size_t>(got), [&](std::string_view line) { HandleLine(line, outcome); });
-  if (!fits) {
-    AULIX_WARN("CRoomSession::ReadSome", "room line longer than %zu bytes, reconnecting", kMaxLine);
-    outcome = Outcome::Lost;
-    return false;
-  }
+  m_reader.Feed(
+      buffer, static_cast<size_t>(got), [&](std::string_view line) { HandleLine(line, outcome); },
+      [] { AULIX_WARN("CRoomSession::ReadSome", "room line longer than %zu bytes, skipped", kMaxLine); });
   return !m_refused;
 }
 

@@ -285,13 +285,15 @@ TEST_F(RoomSimTest, WrongClassIsRefusedWithResultZero) {
   EXPECT_FALSE(refused->values.s0.empty());
 }
 
-TEST_F(RoomSimTest, OverlongLineDropsTheConnectionAndTheEngineComesBack) {
+TEST_F(RoomSimTest, OverlongLineIsSkippedAndTheConnectionStays) {
   CSimProcess sim("test-long-line.json", m_data.Root() / "room.jsonl");
   Join(sim);
   Until(EV_ROOM_ENTERED);
-  auto events = Until(EV_CONNECTION_LOST);
-  Until(EV_ROOM_ENTERED);
-  EXPECT_TRUE(LogContains("longer than 1048576 bytes"));
+  auto events = Until(EV_TEXT);
+  EXPECT_EQ(events.back().values.s0, "after the long line");
+  for (const Seen& seen : events)
+    EXPECT_NE(seen.event, EV_CONNECTION_LOST);
+  EXPECT_TRUE(LogContains("room line longer than 1048576 bytes, skipped"));
 }
 
 TEST_F(RoomSimTest, KickedStudentIsToldWhyAndNotReconnected) {
