@@ -300,7 +300,7 @@ void CRoomServer::HandleLogin(Client& client, const json& login) {
     // in the room. Broadcasts wait for this lock, so none comes before the snapshot.
     client.loggedIn = true;
     Send(client, {{"event", 1}});
-    for (const auto& event : m_state.Snapshot())
+    for (const auto& event : m_state.Snapshot(kClientMaxLine))
       Send(client, event);
     first = !m_anyLogin;
     m_anyLogin = true;
@@ -328,8 +328,17 @@ void CRoomServer::HandleAction(Client& client, const json& action) {
   std::string type = action["type"];
   if (type == "chat") {
     auto member = m_state.FindMember(client.member["key"]);
-    if (m_state.ChatOn() && !(member && member->value("chatBanned", false)))
-      Broadcast({{"event", 16}, {"i", {0}}, {"s", {Text(action, "text"), Now()}}, {"record", client.member}});
+    if (!m_state.ChatOn() || (member && member->value("chatBanned", false)))
+      return;
+    std::string text = Text(action, "text");
+    json chat = {{"event", 16}, {"i", {0}}, {"s", {text, Now()}}, {"record", client.member}};
+    // A chat no student could read would cost every student that line, and history its place.
+    size_t line = Dump(chat).size();
+    if (line > kClientMaxLine)
+      std::cerr << "lumora-sim: chat of " << text.size() << " bytes refused: its line of " << line
+                << " bytes is longer than a student reads\n";
+    else
+      Broadcast(chat);
   } else if (type == "answer") {
     if (auto stats = m_state.AddAnswer(client.userId, Text(action, "answer")))
       Broadcast(*stats);
@@ -345,7 +354,8 @@ void CRoomServer::HandleAction(Client& client, const json& action) {
       Broadcast({{"event", 24}, {"i", {1, 1}}, {"s", {client.userId}}});
   } else if (type == "fetchShapes") {
     std::lock_guard lock(m_broadcastMutex);
-    Send(client, {{"event", 46}, {"records", m_state.PageShapes(Text(action, "page"))}});
+    for (const auto& event : CRoomState::InBatches({{"event", 46}}, m_state.PageShapes(Text(action, "page")), kClientMaxLine))
+      Send(client, event);
   } else if (type == "diagnostic") {
     CDiagnosticAnswer::Measures measures;
     measures.rttMicroseconds = CDiagnosticAnswer::RoundTrip(client.fd);

@@ -24,6 +24,8 @@ class CRoomServer {
 public:
   using json = nlohmann::json;
   static constexpr size_t kMaxLine = 1 << 20;
+  // The longest line a student's engine reads; the room sends none longer.
+  static constexpr size_t kClientMaxLine = 1 << 20;
   // A login line is short: before it, a connection may not hold the full line's memory, or
   // thousands of idle connections could hold gigabytes.
   static constexpr size_t kMaxLineBeforeLogin = 64 << 10;

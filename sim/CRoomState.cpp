@@ -1,6 +1,7 @@
 #include "CRoomState.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -181,10 +182,41 @@ nlohmann::json CRoomState::DocServers(const std::string& user) {
   return it == m_docServers.end() ? json::array() : it->second;
 }
 
-std::vector<nlohmann::json> CRoomState::Snapshot() {
+std::vector<nlohmann::json> CRoomState::InBatches(const json& envelope, const json& records, size_t maxLine) {
+  auto size = [](const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace).size(); };
+  json batch = envelope;
+  batch["records"] = json::array();
+  const size_t empty = size(batch) + 1;  // the line's end
+  std::vector<json> events;
+  size_t length = empty;
+  for (const auto& record : records) {
+    size_t cost = size(record) + 1;  // the comma
+    if (empty + cost > maxLine) {
+      std::cerr << "lumora-sim: a record of " << cost << " bytes left out of event " << envelope.value("event", 0)
+                << ": no student reads a line that long\n";
+      continue;
+    }
+    if (length + cost > maxLine) {
+      events.push_back(batch);
+      batch["records"] = json::array();
+      length = empty;
+    }
+    batch["records"].push_back(record);
+    length += cost;
+  }
+  if (!batch["records"].empty() || events.empty())
+    events.push_back(std::move(batch));
+  return events;
+}
+
+std::vector<nlohmann::json> CRoomState::Snapshot(size_t maxLine) {
   std::lock_guard lock(m_mutex);
   std::vector<json> events;
-  events.push_back({{"event", 8}, {"records", m_members}});
+  auto add = [&](const json& envelope, const json& records) {
+    for (auto& event : InBatches(envelope, records, maxLine))
+      events.push_back(std::move(event));
+  };
+  add({{"event", 8}}, m_members);
   for (int number : kStateEvents)
     if (m_latest.count(number))
       events.push_back(m_latest[number]);
@@ -193,7 +225,7 @@ std::vector<nlohmann::json> CRoomState::Snapshot() {
   if (!m_docs.empty())
     events.push_back({{"event", 42}, {"records", m_docs}});
   if (!m_chats.empty())
-    events.push_back({{"event", 15}, {"i", {0, 0}}, {"records", m_chats}});
+    add({{"event", 15}, {"i", {0, 0}}}, m_chats);
   if (m_latest.count(48)) {
     events.push_back(m_latest[48]);
     std::string page = StringAt(m_latest[48], 0);
@@ -202,7 +234,7 @@ std::vector<nlohmann::json> CRoomState::Snapshot() {
       json records = json::array();
       for (const auto& shape : shapes->second.order)
         records.push_back(shape);
-      events.push_back({{"event", 46}, {"records", records}});
+      add({{"event", 46}}, records);
     }
   }
   return events;

@@ -31,8 +31,14 @@ public:
   void SetDocServers(const std::string& user, const json& servers);
   json DocServers(const std::string& user);
 
-  // Events that bring a newcomer up to date, in the order they are sent.
-  std::vector<json> Snapshot();
+  // Events that bring a newcomer up to date, in the order they are sent; none of their lines
+  // longer than `maxLine` (see InBatches).
+  std::vector<json> Snapshot(size_t maxLine);
+
+  // `envelope` with its "records" split over as many events as it takes for each one's line
+  // to stay within `maxLine`. A record that cannot fit on its own is left out and logged:
+  // no student could read it.
+  static std::vector<json> InBatches(const json& envelope, const json& records, size_t maxLine);
 
 private:
   void ApplyLocked(int number, const json& event);

@@ -90,6 +90,29 @@ public:
     }
   }
 
+  // Every line up to and including the first that holds `part`; empty when it never comes.
+  std::vector<std::string> LinesUntil(const std::string& part, std::chrono::seconds timeout = 20s) {
+    std::vector<std::string> lines;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      for (size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
+        lines.push_back(m_pending.substr(0, end));
+        m_pending.erase(0, end + 1);
+        if (lines.back().find(part) != std::string::npos)
+          return lines;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd readable{m_fd, POLLIN, 0};
+      if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+        return {};
+      char buffer[65536];
+      ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
+      if (got <= 0)
+        return {};
+      m_pending.append(buffer, static_cast<size_t>(got));
+    }
+  }
+
   // True once the room has closed the connection; what it still sent is read and dropped.
   bool WaitForEnd(std::chrono::seconds timeout = 20s) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -349,6 +372,47 @@ TEST_F(SimTest, AStudentWhoStopsReadingLosesOnlyItsOwnConnection) {
   }));
   ASSERT_TRUE(talker.Send(R"({"type":"diagnostic","code":7})" "\n"));
   EXPECT_TRUE(talker.WaitForLine("连接池"));
+}
+
+// The room sends no line longer than a student's engine reads (1 MiB): a chat that would
+// make one is refused, and a history larger than one line comes in several.
+TEST_F(SimTest, NoLineReachesAStudentLongerThanItReadsAndHistoryComesWhole) {
+  constexpr size_t kClientMaxLine = 1 << 20;
+  RoomConnection talker(m_sim->RoomPort());
+  ASSERT_TRUE(talker.Send(Login("5001")));
+  ASSERT_TRUE(talker.WaitForLine(R"("event":1)"));
+  ASSERT_TRUE(talker.Send(R"({"type":"chat","text":")" + std::string(1048500, 'x') + "\"}\n"));
+  EXPECT_TRUE(m_sim->Process().WaitForOutput("lumora-sim: chat of 1048500 bytes refused", 20s));
+  std::string text(11 * 1024, 'y');
+  for (int k = 0; k < 100; ++k) {
+    std::string mark = "chat" + std::to_string(k) + "-";
+    ASSERT_TRUE(talker.Send(R"({"type":"chat","text":")" + mark + text + "\"}\n"));
+    auto echoed = talker.LinesUntil(mark);
+    ASSERT_FALSE(echoed.empty()) << "round " << k;
+    for (const std::string& line : echoed)
+      EXPECT_LE(line.size() + 1, kClientMaxLine) << "round " << k;
+  }
+
+  RoomConnection newcomer(m_sim->RoomPort());
+  ASSERT_TRUE(newcomer.Send(Login("5002")));
+  // The room as it stands, then the newcomer's own arrival.
+  auto lines = newcomer.LinesUntil(R"({"event":6,)");
+  ASSERT_FALSE(lines.empty());
+  std::vector<std::string> history;
+  int historyLines = 0;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size() + 1, kClientMaxLine);
+    auto event = nlohmann::json::parse(line);
+    if (event["event"] != 15)
+      continue;
+    ++historyLines;
+    for (const auto& chat : event["records"])
+      history.push_back(chat["message"].get<std::string>().substr(0, 8));
+  }
+  EXPECT_GT(historyLines, 1);
+  ASSERT_EQ(history.size(), 100u);
+  EXPECT_EQ(history.front(), "chat0-yy");
+  EXPECT_EQ(history.back(), "chat99-y");
 }
 
 TEST_F(SimTest, ConnectionsTakeNoThreadEachAndClosedOnesAreReleasedAtOnce) {
