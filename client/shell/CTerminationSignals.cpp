@@ -12,7 +12,7 @@ namespace {
 std::atomic<int> g_writeEnd{-1};
 std::atomic<int> g_received{0};
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr unsigned char kStop = 0;
 
 void OnSignal(int number) {

@@ -1,6 +1,6 @@
 #pragma once
-// SIGTERM and SIGINT (a desktop logout, a shutdown, Ctrl+C in a terminal) leave the class
-// the way the window's close does instead of killing the process on the spot. The first
+// SIGTERM, SIGINT and SIGHUP (a desktop logout, a shutdown, Ctrl+C in a terminal, the
+// terminal closed) leave the class the way the window's close does instead of killing the process on the spot. The first
 // signal runs a callback on a watcher thread; a second one, while leaving, ends the
 // process at once with 128 + the signal number.
 #include <functional>
