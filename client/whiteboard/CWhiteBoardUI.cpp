@@ -375,6 +375,8 @@ void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
   const TImageInfo* info = m_pManager ? m_pManager->GetImageEx(picture) : nullptr;
   if (!info) {
     TheLog().Write(3, "CWhiteBoardUI::ShowPage", "loadimage failed:%s", WideToUtf8(picture).c_str());
+    if (!RefetchDamagedPage(key, file) && picture != kErrorPage && picture != kBlankPage)
+      ShowPage(key, WideToUtf8(kErrorPage));
     return;
   }
   m_imageRect = RECT{0, 0, info->width, info->height};
@@ -389,6 +391,24 @@ void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
   RemoveShapes();
   for (const ShapeRecord& record : data.GetPageShapes(key))
     AddShape(record);
+}
+
+// A cached page that no longer decodes (damaged or emptied on disk) is removed and fetched
+// once more; only when that fails too does the student see the error picture.
+bool CWhiteBoardUI::RefetchDamagedPage(const std::string& key, const std::string& file) {
+  if (file.empty() || Utf8ToWide(file) == kErrorPage || !m_refetched.insert(key).second)
+    return false;
+  std::string url = CData::Instance().GetPageUrl(key, false);
+  if (url.empty())
+    return false;
+  if (m_pManager)
+    m_pManager->RemoveImage(Utf8ToWide(file));
+  std::remove(file.c_str());
+  TheLog().Write(2, "CWhiteBoardUI::ShowPage", "cached page %s does not decode, downloading it again", file.c_str());
+  if (m_loading)
+    m_loading->Start();
+  Download(key, url, file);
+  return true;
 }
 
 void CWhiteBoardUI::SetFitModeFor(const std::string& key) {

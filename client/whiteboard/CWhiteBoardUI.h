@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class AsyncWinHttp;
@@ -76,6 +77,7 @@ private:
   void RemoveShapes(const std::wstring* shapeId = nullptr);
   CControlUI* AddShape(const ShapeRecord& record);
   void Download(const std::string& key, const std::string& url, const std::string& file);
+  bool RefetchDamagedPage(const std::string& key, const std::string& file);
   void OnPageDownloaded(const MsgPayload& payload);
   bool OpenLocalPage(const std::string& key, const std::string& source);
   void SetFitModeFor(const std::string& key);
@@ -85,6 +87,7 @@ private:
   // fetched ahead.
   std::wstring m_shownPicture;
   std::wstring m_prefetchedPicture;
+  std::set<std::string> m_refetched;  // pages whose damaged cache file was fetched again
   std::string m_source;
   RECT m_imageRect;
   bool m_fitMode = true;

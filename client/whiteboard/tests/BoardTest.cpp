@@ -164,6 +164,30 @@ TEST_F(BoardTest, APageThatIsNoPictureShowsTheErrorPictureAndIsNotCached) {
   EXPECT_FALSE(board->GetLoading()->IsRunning());
 }
 
+// Damaged or emptied on disk, a cached page is fetched again once; a page that fails again
+// after that shows the error picture instead of a blank board.
+TEST_F(BoardTest, ADamagedCachedPageIsFetchedAgainOnceThenShowsTheError) {
+  AddDoc("0008", "lesson.pptx", 800, 600);
+  std::ofstream(CacheFile("00080001"), std::ios::binary) << "\x89PNG random bytes, no picture";
+  std::ofstream(CacheFile("00080002"), std::ios::binary);
+  for (const std::string key : {"00080001", "00080002"}) {
+    SCOPED_TRACE(key);
+    board->OpenPage(key, Url(key));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Shows(CacheFile(key)) && !board->GetLoading()->IsRunning(); }));
+    EXPECT_EQ(Requested("/0008/000" + key.substr(7) + ".png"), 1);
+    EXPECT_EQ(board->GetImageRect().right, 800);
+  }
+
+  DocRecord broken = AddDoc("0009", "broken.pptx", 800, 600);
+  broken.pageUrl = home.BrokenTemplate();
+  CData::Instance().AddDoc(broken);
+  std::ofstream(CacheFile("00090001"), std::ios::binary) << "damaged";
+  board->OpenPage("00090001", Url("00090001"));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return board->GetBkImage() == L"WhiteBoardError.png"; }));
+  EXPECT_FALSE(fs::exists(CacheFile("00090001")));
+  EXPECT_FALSE(board->GetLoading()->IsRunning());
+}
+
 TEST_F(BoardTest, FitAndDocumentModeFollowTheDocumentKind) {
   AddDoc("0006", "slides.pptx", 1600, 900);
   board->OpenPage("00060001", Url("00060001"));
