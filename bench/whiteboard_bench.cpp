@@ -203,7 +203,7 @@ long ResidentKiB() {
 }
 
 void BM_100kShapeRecordsThroughEngine(benchmark::State& state) {
-  constexpr long kBurst = 100000;  // bench-board.json
+  constexpr long kBurst = 100000;  // the page the room holds when the student enters (bench-board.json)
   InitLibrary("", nullptr, nullptr);
   for (auto _ : state) {
     TBoard rig;

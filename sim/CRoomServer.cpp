@@ -300,8 +300,7 @@ void CRoomServer::HandleLogin(Client& client, const json& login) {
     // in the room. Broadcasts wait for this lock, so none comes before the snapshot.
     client.loggedIn = true;
     Send(client, {{"event", 1}});
-    for (const auto& event : m_state.Snapshot(kClientMaxLine))
-      Send(client, event);
+    SendState(client, m_state.Snapshot(kClientMaxLine));
     first = !m_anyLogin;
     m_anyLogin = true;
   }
@@ -354,8 +353,7 @@ void CRoomServer::HandleAction(Client& client, const json& action) {
       Broadcast({{"event", 24}, {"i", {1, 1}}, {"s", {client.userId}}});
   } else if (type == "fetchShapes") {
     std::lock_guard lock(m_broadcastMutex);
-    for (const auto& event : CRoomState::InBatches({{"event", 46}}, m_state.PageShapes(Text(action, "page")), kClientMaxLine))
-      Send(client, event);
+    SendState(client, CRoomState::InBatches({{"event", 46}}, m_state.PageShapes(Text(action, "page")), kClientMaxLine));
   } else if (type == "diagnostic") {
     CDiagnosticAnswer::Measures measures;
     measures.rttMicroseconds = CDiagnosticAnswer::RoundTrip(client.fd);
@@ -382,23 +380,33 @@ void CRoomServer::SendLine(Client& client, const std::string& line) {
 
 void CRoomServer::Send(Client& client, const json& event) { SendLine(client, Dump(event)); }
 
+void CRoomServer::SendState(Client& client, const std::vector<json>& events) {
+  std::lock_guard lock(m_clientsMutex);
+  for (const auto& event : events)
+    QueueLocked(client, Dump(event), true);
+}
+
 void CRoomServer::CloseAfterSending(Client& client) {
   std::lock_guard lock(m_clientsMutex);
   client.closing = true;
   FlushLocked(client);
 }
 
-void CRoomServer::QueueLocked(Client& client, const std::string& line) {
+void CRoomServer::QueueLocked(Client& client, const std::string& line, bool state) {
   if (client.fd < 0 || client.shut)
     return;
-  if (client.output.size() - client.outputSent + line.size() > kMaxQueued) {
+  size_t unread = client.output.size() - std::max(client.outputSent, client.stateEnd);
+  if (!state && unread + line.size() > kMaxQueued) {
     std::cerr << "lumora-sim: student " << client.userId << " does not read, connection closed\n";
     client.output.clear();
     client.outputSent = 0;
+    client.stateEnd = 0;
     ShutLocked(client);
     return;
   }
   client.output += line;
+  if (state)
+    client.stateEnd = client.output.size();
   if (!client.waitingToWrite)
     FlushLocked(client);
 }
@@ -416,6 +424,7 @@ void CRoomServer::FlushLocked(Client& client) {
     if (n <= 0) {
       client.output.clear();
       client.outputSent = 0;
+      client.stateEnd = 0;
       ShutLocked(client);  // the serving thread sees the end and drops the connection
       return;
     }
@@ -423,6 +432,7 @@ void CRoomServer::FlushLocked(Client& client) {
   }
   client.output.clear();
   client.outputSent = 0;
+  client.stateEnd = 0;
   WatchWritableLocked(client, false);
   if (client.closing)
     ShutLocked(client);

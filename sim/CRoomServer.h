@@ -29,7 +29,9 @@ public:
   // A login line is short: before it, a connection may not hold the full line's memory, or
   // thousands of idle connections could hold gigabytes.
   static constexpr size_t kMaxLineBeforeLogin = 64 << 10;
-  // Unread output a student may have before the room closes its connection.
+  // Unread output a student may have before the room closes its connection. The room as it
+  // stands, sent on entry or on request, does not count: it is as large as the room is, and a
+  // student who could not take it could never get in.
   static constexpr size_t kMaxQueued = 8 << 20;
 
   struct LoginRules {
@@ -44,6 +46,7 @@ public:
     std::string input;         // serving thread only
     std::string output;        // the rest guarded by the room's client lock
     size_t outputSent = 0;
+    size_t stateEnd = 0;       // output up to here is the room's state, outside kMaxQueued
     bool waitingToWrite = false;
     bool closing = false;      // close once the output is sent
     bool shut = false;
@@ -91,9 +94,11 @@ private:
   void HandleAction(Client& client, const json& action);
   void SendLine(Client& client, const std::string& line);
   void Send(Client& client, const json& event);
+  // Events of the room's state: as many lines as they take, none counted as unread.
+  void SendState(Client& client, const std::vector<json>& events);
   void CloseAfterSending(Client& client);
   // The following need m_clientsMutex.
-  void QueueLocked(Client& client, const std::string& line);
+  void QueueLocked(Client& client, const std::string& line, bool state = false);
   void FlushLocked(Client& client);
   void ShutLocked(Client& client);
   void WatchWritableLocked(Client& client, bool writable);

@@ -418,7 +418,9 @@ void CScenarioPlayer::Draw(const json& step) {
 }
 
 void CScenarioPlayer::DrawBurst(const json& step) {
-  // A load test: lines are written directly and the shapes are not kept for late joiners.
+  // A load test: lines are written directly and the shapes are not kept for late joiners,
+  // unless `keep` asks for a page that the room holds as it stands.
+  bool keep = Int(step, "keep") != 0;
   int count = Int(step, "count", 1000);
   int batch = std::max(1, Int(step, "batch", 100));
   std::string page = Str(step, "page", "00010001");
@@ -435,7 +437,10 @@ void CScenarioPlayer::DrawBurst(const json& step) {
     line += record;
     if (++inLine == batch || k + 1 == count) {
       line += "]}";
-      m_room.BroadcastRaw(line);
+      if (keep)
+        m_room.Broadcast(json::parse(line));
+      else
+        m_room.BroadcastRaw(line);
       line.clear();
       inLine = 0;
     }

@@ -415,6 +415,24 @@ TEST_F(SimTest, NoLineReachesAStudentLongerThanItReadsAndHistoryComesWhole) {
   EXPECT_EQ(history.back(), "chat99-y");
 }
 
+// A page of 100,000 shapes is 20 MB of lines, more than a student may leave unread, and all
+// of it is queued before the student reads a byte: the room as it stands goes out all the
+// same, and the student stays in.
+TEST_F(SimTest, AStudentEnteringARoomWithABigPageGetsEveryShape) {
+  CSimProcess sim("test-big-page.json", m_data.Root() / "big.jsonl");
+  RoomConnection student(sim.RoomPort(), 4096);
+  ASSERT_TRUE(student.Send(Login("5003")));
+  ASSERT_TRUE(sim.Process().WaitForOutput("lumora-sim: student 5003 entered class", 20s));
+  size_t shapes = 0;
+  for (const std::string& line : student.LinesUntil("after the page", 60s)) {
+    auto event = nlohmann::json::parse(line);
+    if (event["event"] == 46)
+      shapes += event["records"].size();
+  }
+  EXPECT_EQ(shapes, 100000u);
+  EXPECT_EQ(sim.Process().Stderr().find("does not read"), std::string::npos);
+}
+
 TEST_F(SimTest, ConnectionsTakeNoThreadEachAndClosedOnesAreReleasedAtOnce) {
   pid_t pid = m_sim->Process().Pid();
   int threadsBefore = ProcThreads(pid);
