@@ -258,11 +258,11 @@ TEST_F(RoomFaultsE2ETest, BadHugeAndFloodingLinesAreSurvivedWithBoundedMemory) {
   EXPECT_GE(Count(log, "ignored room line (not a JSON object): this line is no JSON"), 1u) << log;
   EXPECT_GE(Count(log, "ignored room line (bad numbers or strings in event 4)"), 1u) << log;
   EXPECT_GE(Count(log, "ignored room line (not a JSON object): [[[["), 1u) << "the deep line" << log;
-  EXPECT_EQ(Count(log, "class state 3"), 0u) << "the deep line was taken";
 
   // 10,000 shapes in 100 lines within a second, every one of them taken; class state 3 comes
   // after the overlong line.
   ASSERT_TRUE(WaitLog("class state 3", 1, 60s)) << Log();
+  EXPECT_EQ(Count(Log(), "class state 2"), 0u) << "the deep line was taken";
   EXPECT_EQ(Count(Log(), "WM_CLASS_COMMAND cmd:46"), 100u);
   EXPECT_EQ(Count(Log(), "connection to the room lost"), 0u) << Log();
   EXPECT_EQ(Recorded("login").size(), 1u) << ReadFile(m_record);

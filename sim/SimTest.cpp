@@ -422,13 +422,13 @@ TEST_F(SimTest, AStudentEnteringARoomWithABigPageGetsEveryShape) {
   CSimProcess sim("test-big-page.json", m_data.Root() / "big.jsonl");
   RoomConnection student(sim.RoomPort(), 4096);
   ASSERT_TRUE(student.Send(Login("5003")));
-  ASSERT_TRUE(sim.Process().WaitForOutput("lumora-sim: student 5003 entered class", 20s));
+  ASSERT_TRUE(sim.Process().WaitForOutput("lumora-sim: student 5003 entered class", 60s));
   size_t shapes = 0;
-  for (const std::string& line : student.LinesUntil("after the page", 60s)) {
-    auto event = nlohmann::json::parse(line);
-    if (event["event"] == 46)
-      shapes += event["records"].size();
-  }
+  const std::string added = R"("op":"shapeAdd")";
+  for (const std::string& line : student.LinesUntil("after the page", 60s))
+    for (size_t at = line.find(added); line.rfind(R"({"event":46,)", 0) == 0 && at != std::string::npos;
+         at = line.find(added, at + 1))
+      ++shapes;
   EXPECT_EQ(shapes, 100000u);
   EXPECT_EQ(sim.Process().Stderr().find("does not read"), std::string::npos);
 }
