@@ -1,9 +1,40 @@
 #include "detail/DecodePicture.h"
 
+#include "UILog.h"
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageReader>
 
-QImage DecodePictureFile(const QString& path) { return QImageReader(path).read(); }
+namespace {
+
+// No screen needs more: a picture that claims more is refused from its header, before a byte
+// of it is decoded, since a few compressed kilobytes can otherwise ask for gigabytes.
+constexpr int kMaxSide = 16384;
+constexpr qint64 kMaxPixels = 64LL * 1000 * 1000;
+
+QImage Read(QImageReader& reader, const QString& name) {
+  QSize size = reader.size();
+  if (size.width() > kMaxSide || size.height() > kMaxSide ||
+      static_cast<qint64>(size.width()) * size.height() > kMaxPixels) {
+    UILog(2, "DecodePicture", "%s is %dx%d, larger than any screen needs: not a picture", name.toUtf8().constData(),
+          size.width(), size.height());
+    return QImage();
+  }
+  return reader.read();
+}
+
+}  // namespace
+
+QImage DecodePictureFile(const QString& path) {
+  QImageReader reader(path);
+  return Read(reader, path);
+}
 
 QImage DecodePictureBytes(const std::string& bytes) {
-  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  return Read(reader, QStringLiteral("a packed picture"));
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
-// Null when the file is missing or does not decode.
+// Null when the file is missing or does not decode, or when its header claims a size no
+// screen needs (wider or taller than 16384, or more than 64 megapixels).
 QImage DecodePictureFile(const QString& path);
 QImage DecodePictureBytes(const std::string& bytes);

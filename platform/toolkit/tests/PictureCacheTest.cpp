@@ -1,6 +1,8 @@
 // The window's picture cache: late files, failures that stay quiet, dropping large pictures.
 #include "CPaintManagerUI.h"
+#include "IsDecodablePicture.h"
 #include "ToolkitTestEnv.h"
+#include "detail/DecodePicture.h"
 
 #include "TempDataDir.h"
 
@@ -44,6 +46,32 @@ TEST_F(PictureCacheTest, PictureThatFailedLoadsOnceItsFileArrives) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->width, 40);
   EXPECT_FALSE(m_pm.IsImageFailed(L"thumb_3.png"));
+}
+
+// A few compressed kilobytes can claim gigabytes of pixels: a picture larger than any screen
+// needs is refused from its header, by the download check and the cache alike.
+TEST_F(PictureCacheTest, PicturesLargerThanAnyScreenNeedsAreRefusedFromTheirHeader) {
+  struct Case {
+    int width;
+    int height;
+    bool refused;
+  };
+  const Case cases[] = {{16385, 1, true}, {1, 16385, true}, {9000, 8000, true}, {16384, 2, false}, {8000, 8000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    // Two colours, one bit a pixel: small on disk and in memory, whatever its size.
+    QImage bilevel(c.width, c.height, QImage::Format_Mono);
+    bilevel.fill(0);
+    std::string name = "page" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    std::filesystem::path file = m_dir.Root() / name;
+    ASSERT_TRUE(bilevel.save(QString::fromStdString(file.string()), "PNG"));
+    toolkittest::CLogCatcher log;
+    EXPECT_EQ(IsDecodablePicture(file.string()), !c.refused);
+    EXPECT_EQ(DecodePictureBytes(testsupport::ReadFile(file)).isNull(), c.refused);
+    const TImageInfo* info = m_pm.GetImageEx(std::wstring(name.begin(), name.end()));
+    EXPECT_EQ(info == nullptr, c.refused);
+    EXPECT_EQ(log.Count("larger than any screen needs: not a picture"), c.refused ? 3 : 0);
+  }
 }
 
 TEST_F(PictureCacheTest, LargePicturesCanBeDroppedAndLoadAgainOnUse) {
