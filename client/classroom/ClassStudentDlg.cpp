@@ -139,7 +139,7 @@ void ClassStudentDlg::CreateUserService() {
 
 void ClassStudentDlg::DownloadClassControlFile() {
   std::string url = CDeploySettings::Get().ServiceAddress(GetServerEnvironment(), kServiceClassCtrl);
-  if (!DownFile(url, GetHWND(), WM_MAIN_COMMAND, CMainCommandHandler::kClassControlFile, ""))
+  if (!DownFile(url, GetHWND(), WM_MAIN_COMMAND, CMainCommandHandler::kClassControlFile, "", kControlFileLimits))
     TheLog().Write(2, "ClassStudentDlg::InitWindow", "no class control file address");
 }
 

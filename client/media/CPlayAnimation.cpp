@@ -58,7 +58,7 @@ void CPlayAnimation::InitMusic(CControlUI* unreadMark, const std::wstring& url) 
 }
 
 void CPlayAnimation::Download() {
-  DownFile(m_url, CData::Instance().GetWindow(), WM_DOWNLOAD_IGNORED, 0, m_cachePath);
+  DownFile(m_url, CData::Instance().GetWindow(), WM_DOWNLOAD_IGNORED, 0, m_cachePath, kMediaLimits);
 }
 
 void CPlayAnimation::StartPlay() {

@@ -1,6 +1,7 @@
 #include "AsyncWinHttp.h"
 
 #include "CDownloadThread.h"
+#include "CLogFile.h"
 #include "CurlLimits.h"
 #include "TextConv.h"
 #include "UrlHelpers.h"
@@ -11,8 +12,6 @@
 namespace {
 
 constexpr long kMaxRedirects = 10;
-// Bodies are pictures and pages; a bogus length must not reserve a huge block.
-constexpr curl_off_t kMaxReserve = 64 * 1024 * 1024;
 
 // The WinHTTP names of the operation that failed, kept for the error texts.
 enum ApiResult { API_RECEIVE_RESPONSE = 1, API_READ_DATA = 3, API_SEND_REQUEST = 5 };
@@ -54,7 +53,12 @@ std::wstring RequestFailure(const std::string& step, long error, int api) {
 
 size_t AsyncWinHttp::WriteBody(char* data, size_t size, size_t count, void* user) {
   size_t length = size * count;
-  static_cast<AsyncWinHttp*>(user)->AppendData(data, static_cast<std::uint32_t>(length));
+  auto* transfer = static_cast<AsyncWinHttp*>(user);
+  if (transfer->m_data.size() + length > transfer->m_limits.maxBody) {
+    transfer->m_cut = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
+  transfer->AppendData(data, static_cast<std::uint32_t>(length));
   return length;
 }
 
@@ -109,6 +113,8 @@ bool AsyncWinHttp::StartRequest(const std::string& url) {
   curl_easy_setopt(m_session, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(m_session, CURLOPT_NOSIGNAL, 1L);
   SetStallLimits(m_session);
+  curl_easy_setopt(m_session, CURLOPT_TIMEOUT, m_limits.seconds);
+  curl_easy_setopt(m_session, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBody));
   DownloadTestOptions options = GetDownloadTestOptions();
   if (!options.caInfo.empty())
     curl_easy_setopt(m_session, CURLOPT_CAINFO, options.caInfo.c_str());
@@ -141,7 +147,7 @@ void AsyncWinHttp::AppendData(const char* buffer, std::uint32_t length) {
   if (m_data.empty()) {
     curl_off_t expected = -1;
     curl_easy_getinfo(m_session, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-    if (expected > 0 && expected <= kMaxReserve)
+    if (expected > 0 && static_cast<size_t>(expected) <= m_limits.maxBody)
       m_data.reserve(static_cast<size_t>(expected));
   }
   m_stepName = "WinHttpReadData";
@@ -165,7 +171,19 @@ void AsyncWinHttp::OnDone(CURLcode result) {
   }
   m_failed = true;
   m_errorText = RequestFailure(m_stepName, result, api);
+  LogCut(result);
   Close();
+}
+
+void AsyncWinHttp::LogCut(CURLcode result) {
+  const char* url = nullptr;
+  curl_easy_getinfo(m_session, CURLINFO_EFFECTIVE_URL, &url);
+  if (m_cut || result == CURLE_FILESIZE_EXCEEDED)
+    TheLog().Write(2, "AsyncWinHttp::OnDone", "%s cut: its body is longer than %zu bytes", url ? url : "",
+                   m_limits.maxBody);
+  else if (result == CURLE_OPERATION_TIMEDOUT)
+    TheLog().Write(2, "AsyncWinHttp::OnDone", "%s cut: no end within %ld s, or slower than a transfer can be",
+                   url ? url : "", m_limits.seconds);
 }
 
 void AsyncWinHttp::Close() {

@@ -4,6 +4,8 @@
 // completion routine runs exactly once: on the downloader thread, or at once on the
 // caller's thread when the request cannot even start. Returning true from the
 // completion deletes the object.
+#include "TransferLimits.h"
+
 #include <curl/curl.h>
 
 #include <cstdint>
@@ -25,6 +27,8 @@ public:
   // Agent "Asynchronous WinHTTP/1.0", connect time-out 10 s. False when libcurl cannot
   // give a handle; SendRequest then fails at once.
   bool OpenSession();
+  // Before SendRequest; a page picture's limits unless set.
+  void SetLimits(TransferLimits limits) { m_limits = limits; }
   void SendRequest(const std::wstring& url);
 
   bool Failed() const { return m_failed; }
@@ -45,8 +49,11 @@ private:
   void OnHeader();
   void AppendData(const char* buffer, std::uint32_t length);
   void OnDone(CURLcode result);
+  void LogCut(CURLcode result);
   void Close();
 
+  TransferLimits m_limits = kPageLimits;
+  bool m_cut = false;  // the body passed its limit
   bool m_failed = false;
   std::wstring m_errorText;
   void* m_context = nullptr;

@@ -4,6 +4,6 @@
 // (and with it the program's exit) for ever.
 #include <curl/curl.h>
 
-// 10 s to connect; then less than a byte a second for DownloadTestOptions::lowSpeedSeconds
+// 10 s to connect; then less than 1 KiB a second for DownloadTestOptions::lowSpeedSeconds
 // (30 s) ends the transfer with CURLE_OPERATION_TIMEDOUT, as WinHTTP gives up.
 void SetStallLimits(CURL* curl);

@@ -52,7 +52,8 @@ void StoreResult(AsyncWinHttp* transfer, MsgPayload& payload) {
 
 }  // namespace
 
-bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, const std::string& localPath) {
+bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, const std::string& localPath,
+              TransferLimits limits) {
   if (url.empty())
     return false;
   auto payload = std::make_unique<MsgPayload>();
@@ -62,6 +63,7 @@ bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, 
   auto* transfer = new AsyncWinHttp;
   transfer->SetCompletion(DownFileCallBack);
   transfer->SetContext(task);
+  transfer->SetLimits(limits);
   transfer->OpenSession();
   transfer->SendRequest(Utf8ToWide(url));
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Downloads a URL to a file in the background and posts the result to a window.
 #include "MsgPayload.h"
+#include "TransferLimits.h"
 #include "WinTypes.h"
 
 #include <memory>
@@ -18,8 +19,9 @@ struct DownFileTask {
 };
 
 // False for an empty URL (nothing is started). An empty local path becomes the URL's
-// cache file. Window 0 fetches the file and posts nothing.
-bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, const std::string& localPath);
+// cache file. Window 0 fetches the file and posts nothing. A file over `limits` fails.
+bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, const std::string& localPath,
+              TransferLimits limits = kPictureLimits);
 
 // The completion of DownFile: writes the body, checks pictures, posts the payload. Runs on the thread that closed the transfer.
 bool DownFileCallBack(AsyncWinHttp* transfer);

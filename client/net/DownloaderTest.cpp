@@ -63,12 +63,13 @@ bool RecordOutcome(AsyncWinHttp* transfer) {
   return true;
 }
 
-Outcome Fetch(const std::string& url) {
+Outcome Fetch(const std::string& url, TransferLimits limits = kPageLimits) {
   std::promise<Outcome> done;
   auto future = done.get_future();
   auto* transfer = new AsyncWinHttp;
   transfer->SetCompletion(RecordOutcome);
   transfer->SetContext(&done);
+  transfer->SetLimits(limits);
   transfer->OpenSession();
   transfer->SendRequest(Utf8ToWide(url));
   EXPECT_EQ(future.wait_for(60s), std::future_status::ready) << url;
@@ -290,6 +291,51 @@ TEST(AsyncWinHttpTest, AStalledServerEndsWithAFailure) {
   EXPECT_FALSE(outcome.hasBody);
   EXPECT_TRUE(TextPattern(R"(WinHttpReadData: REQUEST_ERROR - error 28, result API_READ_DATA)").Matches(outcome.error))
       << outcome.error;
+}
+
+// An answer that never ends is cut at the body limit, or at the time limit when it comes too
+// slowly to reach it, and a trickle below any real transfer's speed is cut too; each is
+// logged and ends as a failed transfer without a body.
+TEST_F(DownloaderTest, EndlessSlowAndTricklingAnswersAreCutAndLogged) {
+  std::atomic<bool> stop{false};  // outlives the server, whose threads read it
+  LoopbackHttpServer server;
+  server.Server().set_keep_alive_timeout(1);
+  auto endless = [&](size_t piece, std::chrono::milliseconds pause) {
+    return [&stop, piece, pause](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("image/png", [&stop, piece, pause](size_t, httplib::DataSink& sink) {
+        std::string bytes(piece, 'x');
+        if (stop || !sink.write(bytes.data(), bytes.size()))
+          return false;
+        std::this_thread::sleep_for(pause);
+        return true;
+      });
+    };
+  };
+  server.Server().Get("/flood", endless(64 * 1024, 0ms));
+  server.Server().Get("/slow", endless(4 * 1024, 100ms));   // 40 KB/s, for ever
+  server.Server().Get("/trickle", endless(2, 1000ms));      // 2 bytes a second
+  server.Start();
+  SetDownloadTestOptions({"", 2});
+  struct Case {
+    const char* path;
+    TransferLimits limits;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"/flood", {1u << 20, 60}, "cut: its body is longer than 1048576 bytes"},
+      {"/slow", {64u << 20, 2}, "cut: no end within 2 s"},
+      {"/trickle", {64u << 20, 60}, "cut: no end within 60 s, or slower than a transfer can be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Outcome outcome = Fetch(server.Url(c.path), c.limits);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_FALSE(outcome.hasBody);
+    std::string log = ReadFile(fs::path(GetDataFolder()) / "LumoraStu.log");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+  SetDownloadTestOptions({});
+  stop = true;
 }
 
 TEST(AsyncWinHttpTest, ATransferStillRunningAtExitEndsThroughItsCompletion) {

@@ -212,6 +212,7 @@ void CDocListCtrl::Fetch(const TThumbRequest& request) {
   auto* transfer = new AsyncWinHttp;
   transfer->SetCompletion(DownThumbCallBack);
   transfer->SetContext(context);
+  transfer->SetLimits(kThumbLimits);
   transfer->OpenSession();
   transfer->SendRequest(Utf8ToWide(request.url));
 }

@@ -297,6 +297,7 @@ void CWhiteBoardUI::Download(const std::string& key, const std::string& url, con
   auto* transfer = new AsyncWinHttp;
   transfer->SetCompletion(DownPageCallBack);
   transfer->SetContext(task);
+  transfer->SetLimits(kPageLimits);
   transfer->OpenSession();
   transfer->SendRequest(Utf8ToWide(url));
 }
