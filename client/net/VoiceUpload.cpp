@@ -2,8 +2,8 @@
 
 #include "CDeploySettings.h"
 #include "CLogFile.h"
-#include "CSettings.h"
 #include "CurlLimits.h"
+#include "ServerEnvironment.h"
 #include "WinApi.h"
 #include "WinMessages.h"
 
@@ -96,7 +96,7 @@ void ReadVoiceUploadAnswer(const char* answer, MsgPayload& task) {
 }
 
 std::string VoiceUploadUrl(const std::string& uploadParam) {
-  int environment = CSettings::GetInt(SettingKey::LoginType, 2);
+  int environment = GetServerEnvironment();
   if (environment == 1)
     environment = 0;
   std::string endpoint = CDeploySettings::Get().ServiceAddress(environment, kServiceVoiceUpload);

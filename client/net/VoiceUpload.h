@@ -12,8 +12,8 @@
 // GUI thread; returns at once. `url` comes from VoiceUploadUrl.
 void StartVoiceUpload(const std::string& localPath, int value, HWND window, const std::string& url);
 
-// The endpoint plus "?p=" and the upload parameter; the endpoint follows the LoginType
-// setting (0 and 1 internal, 2 production, anything else none).
+// The endpoint plus "?p=" and the upload parameter; the endpoint follows the server
+// environment the class was entered with (0 and 1 internal, 2 production, anything else none).
 std::string VoiceUploadUrl(const std::string& uploadParam);
 
 // Fills s1 (the address) or s2 (the error text) from the server's 200 answer (at most

@@ -3,6 +3,7 @@
 #include "CDownloadThread.h"
 #include "CMessageQueue.h"
 #include "CSettings.h"
+#include "ServerEnvironment.h"
 #include "LoopbackHttpServer.h"
 #include "SilentServer.h"
 #include "TempDataDir.h"
@@ -159,7 +160,7 @@ TEST(UpLoadMp3, PostsToTheLoginTypesEndpointWithTheSessionsParameterAndWindow) {
                         "[Env2]\nVoiceUpload=http://public.test/upload\n");
   setenv("LUMORA_DEPLOY", deploy.c_str(), 1);
   struct Case {
-    int loginType;
+    int environment;
     std::string url;
   } cases[] = {
       {1, server.Url("/upload") + "?p=u|c"},  // the laboratory uploads to the internal endpoint
@@ -168,10 +169,13 @@ TEST(UpLoadMp3, PostsToTheLoginTypesEndpointWithTheSessionsParameterAndWindow) {
       {0, server.Url("/upload") + "?p=u|c"},
   };
   for (const auto& c : cases) {
-    CSettings::SetInt(SettingKey::LoginType, c.loginType);
-    EXPECT_EQ(VoiceUploadUrl("u|c"), c.url) << c.loginType;
+    SetServerEnvironment(c.environment);
+    EXPECT_EQ(VoiceUploadUrl("u|c"), c.url) << c.environment;
   }
 
+  // The class's environment wins over the settings' default (production).
+  CSettings::SetInt(SettingKey::LoginType, 2);
+  SetServerEnvironment(2);
   CMessageQueue window;
   ASSERT_TRUE(CData::ParseWebParames("LoginTy=0&ClassID=123&p=a|b|c|d|e&customer=k"));
   CData::Instance().SetWindow(window.Handle());
