@@ -1,6 +1,8 @@
 #pragma once
-// Percent-escapes a media address byte by byte so libvlc reads it as one location: letters,
-// digits and "-_.~/:" stay, a space becomes "%20", every other byte "%XX" (uppercase).
+// Makes a media address one valid URL for libvlc without changing what it names: what a URL
+// may hold stays as it is (letters, digits, "-._~", the delimiters ":/?#[]@!$&'()*+,;=" and
+// escapes already made, "%" and two hex digits); a space becomes "%20" and every other byte,
+// including every byte of 128 or more, "%XX" (uppercase).
 #include <string>
 #include <string_view>
 

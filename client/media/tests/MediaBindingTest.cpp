@@ -36,15 +36,19 @@ protected:
   fs::path m_tone;
 };
 
-TEST(EscapeMediaUrlTest, KeepsTheAddressShapeAndEscapesTheRest) {
+TEST(EscapeMediaUrlTest, KeepsAValidUrlAsItIsAndEscapesOnlyWhatAUrlMayNotHold) {
   struct Case {
     const char* in;
     const char* out;
   } cases[] = {
       {"http://h:8080/a-b_c.~d/e.mp3", "http://h:8080/a-b_c.~d/e.mp3"},
       {"http://h/a b.mp3", "http://h/a%20b.mp3"},
-      {"http://h/a.mp3?v=3&x", "http://h/a.mp3%3Fv%3D3%26x"},
+      {"http://h/a.mp3?v=3&x", "http://h/a.mp3?v=3&x"},
+      {"http://u@h/(1)!$'*+,;.mp3#t=5", "http://u@h/(1)!$'*+,;.mp3#t=5"},
+      {"http://h/%E9%9F%B3.mp3?q=a%2Fb", "http://h/%E9%9F%B3.mp3?q=a%2Fb"},
       {"http://h/\xE9\x9F\xB3.mp3", "http://h/%E9%9F%B3.mp3"},
+      {"http://h/100%.mp3?p=%z1", "http://h/100%25.mp3?p=%25z1"},
+      {"http://h/a\"<>\\^`{|}.mp3", "http://h/a%22%3C%3E%5C%5E%60%7B%7C%7D.mp3"},
       {"", ""},
   };
   for (const Case& c : cases)
