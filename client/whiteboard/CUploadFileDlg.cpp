@@ -64,11 +64,10 @@ void CUploadFileDlg::InitWindow() {
   if (!m_list)
     return;
   m_list->SetOnPick([this](int number) { OnPick(number); });
+  m_list->SetWhiteboardEntry(!m_attachments);
   for (const auto& [number, name] : m_files)
     if (!m_list->FindEntry(number))
       m_list->AddEntry(number, name);
-  if (CControlUI* whiteboard = m_list->FindEntry(CUploadFileList::kWhiteboard); whiteboard && m_attachments)
-    whiteboard->SetVisible(false);
 }
 
 void CUploadFileDlg::Refresh() {
@@ -78,7 +77,7 @@ void CUploadFileDlg::Refresh() {
   for (int i = 0; i < m_list->GetCount(); ++i) {
     CControlUI* entry = m_list->GetItemAt(i);
     int number = static_cast<int>(entry->GetTag());
-    if (number == CUploadFileList::kWhiteboard)
+    if (m_attachments || number == CUploadFileList::kWhiteboard)
       continue;
     char key[16];
     std::snprintf(key, sizeof key, "%04d", number % 10000);
@@ -103,9 +102,8 @@ void CUploadFileDlg::ClearFiles() {
   m_files.clear();
   if (m_list)
     m_list->RemoveAll();
-  AddFile(CUploadFileList::kWhiteboard, L"白板");
-  if (m_list && m_attachments)
-    m_list->FindEntry(CUploadFileList::kWhiteboard)->SetVisible(false);
+  if (!m_attachments)
+    AddFile(CUploadFileList::kWhiteboard, L"白板");
 }
 
 void CUploadFileDlg::OnPick(int number) {

@@ -7,8 +7,14 @@
 CUploadFileList::CUploadFileList() { SetColumns(1); }
 
 void CUploadFileList::DoInit() {
-  if (!FindEntry(kWhiteboard))
+  if (m_whiteboardEntry && !FindEntry(kWhiteboard))
     AddEntry(kWhiteboard, L"白板");
+}
+
+void CUploadFileList::SetWhiteboardEntry(bool shown) {
+  if (m_whiteboardEntry && !shown)
+    RemoveEntry(kWhiteboard);
+  m_whiteboardEntry = shown;
 }
 
 void CUploadFileList::AddEntry(int number, const std::wstring& name) {
@@ -33,7 +39,7 @@ void CUploadFileList::AddEntry(int number, const std::wstring& name) {
   button->SetFixedWidth(17);
   button->SetFixedHeight(16);
   button->SetUserData(L"delete");
-  button->SetVisible(number != kWhiteboard);
+  button->SetVisible(!m_whiteboardEntry || number != kWhiteboard);
   entry->Add(label);
   entry->Add(button);
   for (CControlUI* part : {static_cast<CControlUI*>(label), static_cast<CControlUI*>(button)})

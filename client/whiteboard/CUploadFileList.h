@@ -1,6 +1,7 @@
 #pragma once
 // The file list of a course file popup: one entry per file (its name, and a small button
-// except for the whiteboard's entry, number 1). A release on an entry's name or button
+// except for the whiteboard's entry, number 1, which a list of attachments does not have:
+// there 1 is an attachment's id like any other). A release on an entry's name or button
 // reports the entry's number; a release on the name also selects it.
 #include "CTileLayoutUI.h"
 
@@ -23,13 +24,15 @@ public:
   CControlUI* FindEntry(int number) const;
   int GetSelectedIndex() const { return m_selected; }
 
-  // The whiteboard's entry comes with the list.
+  // The whiteboard's entry comes with the list unless it is turned off.
   void DoInit() override;
+  void SetWhiteboardEntry(bool shown);
 
 private:
   void OnRelease(CControlUI* part);
   CControlUI* NameOf(int index) const;
 
   std::function<void(int)> m_onPick;
+  bool m_whiteboardEntry = true;
   int m_selected = -1;
 };

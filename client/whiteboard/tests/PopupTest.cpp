@@ -100,9 +100,13 @@ TEST_F(PopupTest, PickingAnAttachmentOpensItAndSaysSo) {
   CData::Instance().AddAttachment(AttachmentRecord{7, "讲义.pdf", "http://127.0.0.1:1/notes.pdf"});
 
   CUploadFileDlg* popup = Open(true);
+  popup->AddFile(1, L"课后练习.pdf");
   popup->AddFile(7, L"讲义.pdf");
   Show(*popup);
-  EXPECT_FALSE(popup->GetList()->FindEntry(1)->IsVisible());
+  // An attachment list has no whiteboard entry: id 1 is an attachment like any other.
+  ASSERT_EQ(popup->GetList()->GetCount(), 2);
+  EXPECT_EQ(NameOf(*popup, 1)->GetText(), L"课后练习.pdf");
+  EXPECT_TRUE(popup->GetList()->FindEntry(1)->IsVisible());
   ASSERT_TRUE(uitest::Click(NameOf(*popup, 7)));
   ASSERT_TRUE(uitest::PumpUntil([&] { return !boxes.empty(); }));
   EXPECT_EQ(boxes[0], L"正在下载\"讲义.pdf\"，请在浏览器中查看下载的文件。");
