@@ -68,11 +68,20 @@ void CClassChat::Clear() {
     list->RemoveAll();
 }
 
+// A voice message (seconds >= 1, its markup the clip's address) is a voice bar in every list
+// it goes to, the teacher's messages included; questions are always text.
 void CClassChat::AddText(ChatListCtrl* list, const MemberRecord& sender, const std::wstring& markup,
-                         const std::wstring& time) {
-  list->AddChatEntry(sender, markup, time);
+                         const std::wstring& time, int seconds) {
+  bool voice = seconds >= 1 && list != m_window.Controls().chatAskMsg;
+  auto add = [&](ChatListCtrl* to) {
+    if (voice)
+      to->AddVoiceEntry(sender, markup, time, seconds);
+    else
+      to->AddChatEntry(sender, markup, time);
+  };
+  add(list);
   if (sender.role != "0")
-    m_window.Controls().chatTeaMsg->AddChatEntry(sender, markup, time);
+    add(m_window.Controls().chatTeaMsg);
 }
 
 void CClassChat::History(const MsgPayload& payload) {
@@ -84,7 +93,7 @@ void CClassChat::History(const MsgPayload& payload) {
   for (int i = 0; i < payload.i0; ++i) {
     int seconds = 0;
     std::wstring markup = PubUtils::GetContentByFlexText(records[i].message, seconds);
-    AddText(list, records[i].sender, markup, TimeOf(records[i].dateTime));
+    AddText(list, records[i].sender, markup, TimeOf(records[i].dateTime), seconds);
   }
   TheLog().Write(1, "CClassChat::History", "chat history of %d lines, %d entries in the list", payload.i0,
                  list->GetCount());
@@ -99,17 +108,9 @@ void CClassChat::Message(const MsgPayload& payload) {
   std::wstring markup = PubUtils::GetContentByFlexText(payload.s0, seconds);
   std::wstring time = TimeOf(payload.s1);
   bool question = payload.i0 != 0;
-  if (question) {
-    c.chatAskMsg->AddChatEntry(*sender, markup, time);
-  } else if (seconds >= 1) {
-    c.chatAllMsg->AddVoiceEntry(*sender, markup, time, seconds);
-  } else {
-    c.chatAllMsg->AddChatEntry(*sender, markup, time);
-    if (c.optSubtitle->IsSelected() && m_overlay)
-      m_overlay->AddFlyingText(markup);
-  }
-  if (sender->role != "0")
-    c.chatTeaMsg->AddChatEntry(*sender, markup, time);
+  AddText(question ? c.chatAskMsg : c.chatAllMsg, *sender, markup, time, seconds);
+  if (!question && seconds < 1 && c.optSubtitle->IsSelected() && m_overlay)
+    m_overlay->AddFlyingText(markup);
   CountNew(question);
 }
 

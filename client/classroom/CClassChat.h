@@ -41,7 +41,8 @@ private:
   void History(const MsgPayload& payload);
   void Message(const MsgPayload& payload);
   void Gift(const MsgPayload& payload);
-  void AddText(ChatListCtrl* list, const MemberRecord& sender, const std::wstring& markup, const std::wstring& time);
+  void AddText(ChatListCtrl* list, const MemberRecord& sender, const std::wstring& markup, const std::wstring& time,
+               int seconds);
   void CountNew(bool question);
   void OpenLink(const std::wstring& target);
   void ShowTeacherOnly(bool teacherOnly);

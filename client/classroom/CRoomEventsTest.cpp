@@ -6,6 +6,10 @@
 #include "COptionUI.h"
 #include "CRichEditUI.h"
 #include "CUserListCtrl.h"
+#include "CFlexTextWriter.h"
+#include "ChatListCtrl.h"
+#include "ChatRecord.h"
+#include "ClassEvent.h"
 #include "CPlayerWdg.h"
 #include "ClassWindowFixture.h"
 #include "DocServerRecord.h"
@@ -381,3 +385,39 @@ TEST_F(ClassWindowTest, DocumentServersAreMeasuredAndHandedToTheRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The voice bars of a chat list: the buttons that carry a clip's length.
+int VoiceBars(ChatListCtrl* list) {
+  int bars = 0;
+  for (int i = 0; i < list->GetCount(); ++i)
+    list->GetItemAt(i)->ForEach([&bars](CControlUI* c) {
+      auto* button = dynamic_cast<CButtonUI*>(c);
+      bars += button && button->GetBkImage().rfind(L"Mp3Back", 0) == 0;
+    });
+  return bars;
+}
+
+}  // namespace
+
+// A teacher's voice message is a voice bar to play in "只看老师" as in the whole chat, whether
+// it arrives live or with the history; a student's goes to the whole chat only.
+TEST_F(ClassWindowTest, VoiceMessagesAreVoiceBarsInEveryListTheyGoTo) {
+  const std::string clip = CFlexTextWriter::WrapParagraph(R"(<mp3 duration="3" source="http://127.0.0.1:1/v.mp3"/>)");
+  MemberRecord teacher = Teacher();
+  MemberRecord student = Member("k7", "0", "7", "小红");
+  MsgPayload live;
+  live.p = &teacher;
+  live.s0 = clip;
+  live.s1 = "2026-12-17 19:00:00";
+  Event(EV_CHAT_MESSAGE, live);
+  std::vector<ChatRecord> history = {{student, clip, "2026-12-17 18:59:00"}, {teacher, clip, "2026-12-17 18:59:30"}};
+  MsgPayload replay;
+  replay.i0 = static_cast<int>(history.size());
+  replay.p = history.data();
+  Event(EV_CHAT_HISTORY, replay);
+  EXPECT_EQ(VoiceBars(C().chatAllMsg), 3);
+  EXPECT_EQ(VoiceBars(C().chatTeaMsg), 2);
+  EXPECT_EQ(C().chatTeaMsg->GetCount(), 2);
+}
