@@ -65,10 +65,13 @@ void CRoomState::ApplyLocked(int number, const json& event) {
         m_members.push_back(record);
       break;
     }
-    case 7:
-      m_members.erase(std::remove_if(m_members.begin(), m_members.end(), [&](const json& m) { return Field(m, "key") == Field(record, "key"); }),
-                      m_members.end());
+    case 7: {
+      auto leaving = std::stable_partition(m_members.begin(), m_members.end(), [&](const json& m) { return Field(m, "key") != Field(record, "key"); });
+      for (auto it = leaving; it != m_members.end(); ++it)
+        m_former[Field(*it, "key")] = *it;
+      m_members.erase(leaving, m_members.end());
       break;
+    }
     case 15:
       for (const auto& chat : records)
         m_chats.push_back(chat);
@@ -126,6 +129,12 @@ std::optional<nlohmann::json> CRoomState::FindMember(const std::string& key) {
     if (Field(member, "key") == key)
       return member;
   return std::nullopt;
+}
+
+std::optional<nlohmann::json> CRoomState::FindFormerMember(const std::string& key) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_former.find(key);
+  return it == m_former.end() ? std::nullopt : std::optional<json>(it->second);
 }
 
 std::optional<nlohmann::json> CRoomState::SetMemberFlag(const std::string& key, const std::string& flag, bool value) {

@@ -20,6 +20,8 @@ public:
   void Apply(const json& event);
 
   std::optional<json> FindMember(const std::string& key);
+  // A member who has left, as the room last knew them: their messages still speak as them.
+  std::optional<json> FindFormerMember(const std::string& key);
   // Sets one flag of a member ("mic", "cam", "hand", "chatBanned"); the updated member.
   std::optional<json> SetMemberFlag(const std::string& key, const std::string& flag, bool value);
   json PageShapes(const std::string& page);
@@ -46,6 +48,7 @@ private:
 
   std::mutex m_mutex;
   std::vector<json> m_members;
+  std::map<std::string, json> m_former;  // key -> record of a member who left
   std::map<int, json> m_latest;  // event number -> latest event of that kind
   std::map<int, json> m_classInfo;  // i0 -> event 19
   json m_docs = json::array();

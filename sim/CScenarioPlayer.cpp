@@ -165,6 +165,8 @@ json CScenarioPlayer::Member(const json& step, const char* key) {
   std::string memberKey = Str(step, key, "teacher");
   if (auto known = m_state.FindMember(memberKey))
     return *known;
+  if (auto former = m_state.FindFormerMember(memberKey))
+    return *former;
   return {{"key", memberKey}, {"name", memberKey}, {"role", "1"}, {"userId", "0"}};
 }
 
@@ -424,6 +426,8 @@ void CScenarioPlayer::DrawBurst(const json& step) {
   int count = Int(step, "count", 1000);
   int batch = std::max(1, Int(step, "batch", 100));
   std::string page = Str(step, "page", "00010001");
+  // Text of that many bytes makes each record larger: many megabytes from few records.
+  std::string text(static_cast<size_t>(std::clamp(Int(step, "textBytes"), 0, 1 << 20)), 't');
   std::string line;
   int inLine = 0;
   for (int k = 0; k < count && !m_stop; ++k) {
@@ -435,6 +439,10 @@ void CScenarioPlayer::DrawBurst(const json& step) {
                   "\"points\":[0,0,%.2f,0.2,0.4,%.2f,0.6,0.9,1,1]}",
                   inLine ? "," : "{\"event\":46,\"records\":[", page.c_str(), k, 10 + k % 500, 10 + k % 300, f, f);
     line += record;
+    if (!text.empty()) {
+      line.pop_back();
+      line += ",\"text\":\"" + text + "\"}";
+    }
     if (++inLine == batch || k + 1 == count) {
       line += "]}";
       if (keep)

@@ -415,9 +415,9 @@ TEST_F(SimTest, NoLineReachesAStudentLongerThanItReadsAndHistoryComesWhole) {
   EXPECT_EQ(history.back(), "chat99-y");
 }
 
-// A page of 100,000 shapes is 20 MB of lines, more than a student may leave unread, and all
-// of it is queued before the student reads a byte: the room as it stands goes out all the
-// same, and the student stays in.
+// A page of 20,000 shapes with long texts is 24 MB of lines, more than a student may leave
+// unread, and all of it is queued before the student reads a byte: the room as it stands
+// goes out all the same, and the student stays in.
 TEST_F(SimTest, AStudentEnteringARoomWithABigPageGetsEveryShape) {
   CSimProcess sim("test-big-page.json", m_data.Root() / "big.jsonl");
   RoomConnection student(sim.RoomPort(), 4096);
@@ -429,7 +429,7 @@ TEST_F(SimTest, AStudentEnteringARoomWithABigPageGetsEveryShape) {
     for (size_t at = line.find(added); line.rfind(R"({"event":46,)", 0) == 0 && at != std::string::npos;
          at = line.find(added, at + 1))
       ++shapes;
-  EXPECT_EQ(shapes, 100000u);
+  EXPECT_EQ(shapes, 20000u);
   EXPECT_EQ(sim.Process().Stderr().find("does not read"), std::string::npos);
 }
 
@@ -452,6 +452,24 @@ TEST_F(SimTest, ConnectionsTakeNoThreadEachAndClosedOnesAreReleasedAtOnce) {
   }
   // No later connection is needed to free the sockets of the ones that went.
   EXPECT_TRUE(testsupport::WaitUntil([&] { return ProcOpenFiles(pid) <= filesBefore; })) << ProcOpenFiles(pid);
+}
+
+// A member who has left still speaks as themselves: name and role go with the message.
+TEST(SimScenarioTest, AFormerMembersMessagesKeepTheirNameAndRole) {
+  testsupport::TempDataDir data;
+  auto scenario = data.Root() / "left.json";
+  testsupport::WriteFile(scenario, R"({"class": {"id": 1001}, "steps": [
+    {"at": 0, "do": "join", "member": {"key": "s203", "name": "刘洋", "role": "0", "userId": "203"}},
+    {"at": 0, "do": "leave", "key": "s203"},
+    {"at": 0, "do": "chat", "from": "s203", "text": "我先走了"}]})");
+  CSimProcess sim(scenario.string(), data.Root() / "actions.jsonl");
+  RoomConnection student(sim.RoomPort());
+  ASSERT_TRUE(student.Send(Login("5001")));
+  auto chat = student.WaitForLine(R"({"event":16,)");
+  ASSERT_TRUE(chat) << sim.Process().Stderr();
+  auto sender = nlohmann::json::parse(*chat)["record"];
+  EXPECT_EQ(sender["name"], "刘洋");
+  EXPECT_EQ(sender["role"], "0");
 }
 
 // Fields of the wrong type in a scenario are taken as absent; the timeline plays on.

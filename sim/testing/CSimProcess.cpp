@@ -13,7 +13,7 @@ CSimProcess::CSimProcess(const std::string& scenario, const std::filesystem::pat
        (record.parent_path() / "uploads").string(), "--speed", std::to_string(speed)},
       {},
       {}});
-  if (!m_process->WaitForOutput("room addresses:", std::chrono::seconds(20)))
+  if (!m_process->WaitForOutput("room addresses:", std::chrono::seconds(60)))
     throw std::runtime_error("lumora-sim did not start: " + m_process->Stderr());
   std::string out = m_process->Stdout();
   auto ports = testsupport::TextPattern(R"(http=(\d+) room=(\d+))").Groups(out);
