@@ -39,8 +39,10 @@ bool CCinevo::PlayOnce(const std::vector<std::string>& items) {
 }
 
 bool CCinevo::Stop() {
+  // No libvlc_media_list_player_stop: it races the list player's own thread when that thread
+  // moves to the next item, and both detach the same end listener, which aborts the process.
+  // Releasing joins that thread first; the media player is stopped below.
   if (m_listPlayer) {
-    libvlc_media_list_player_stop(m_listPlayer);
     libvlc_media_list_player_release(m_listPlayer);
     m_listPlayer = nullptr;
   }
