@@ -70,24 +70,10 @@ public:
 
   // The next line that holds `part`, or nothing when the deadline passes or the room closes.
   std::optional<std::string> WaitForLine(const std::string& part, std::chrono::seconds timeout = 20s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      for (size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
-        std::string line = m_pending.substr(0, end);
-        m_pending.erase(0, end + 1);
-        if (line.find(part) != std::string::npos)
-          return line;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd readable{m_fd, POLLIN, 0};
-      if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0)
-        return std::nullopt;
-      char buffer[65536];
-      ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
-      if (got <= 0)
-        return std::nullopt;
-      m_pending.append(buffer, static_cast<size_t>(got));
-    }
+    std::vector<std::string> lines = LinesUntil(part, timeout);
+    if (lines.empty())
+      return std::nullopt;
+    return lines.back();
   }
 
   // Every line up to and including the first that holds `part`; empty when it never comes.
