@@ -79,11 +79,10 @@ void CVoiceMessage::StartRecording() {
   CClassRoom* room = data.GetRoom();
   int result = -1;
   if (room && !mic.empty()) {
+    DWORD pressed = ticks();  // opening the microphone takes a moment of the hold
     result = room->StartVoiceRecord(mic, path);
     if (result == 0) {
-      m_startTick = ticks();
-      if (m_startTick == 0)
-        m_startTick = 1;  // 0 means idle
+      m_startTick = pressed ? pressed : 1;  // 0 means idle
       ShowRecording(true);
       return;
     }
@@ -100,9 +99,10 @@ void CVoiceMessage::StopRecording() {
   CClassRoom* room = CData::Instance().GetRoom();
   if (!IsRecording() || !room)
     return;
-  room->StopVoiceRecord();
+  // The length is what was held, taken before the engine is asked to end anything.
   DWORD seconds = (ticks() - m_startTick) / 1000;
   m_startTick = 0;
+  room->StopVoiceRecord();
   ShowRecording(false);
   if (seconds < 1) {
     m_window.ShowNotice(L"录音时间太短!", kShortNoticeSeconds);
@@ -112,7 +112,15 @@ void CVoiceMessage::StopRecording() {
   button->SetEnabled(false);
   DWORD disabled = GetTickCount();
   m_window.State().sendMp3DisabledTick = disabled ? disabled : 1;
-  upload(m_path, static_cast<int>(seconds));
+  m_recordedSeconds = static_cast<int>(seconds);
+}
+
+void CVoiceMessage::OnRecorded() {
+  if (m_recordedSeconds == 0)
+    return;  // a press too short to send
+  int seconds = m_recordedSeconds;
+  m_recordedSeconds = 0;
+  upload(m_path, seconds);
 }
 
 void CVoiceMessage::CheckLength() {

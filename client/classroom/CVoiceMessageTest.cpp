@@ -66,6 +66,7 @@ TEST_F(VoiceMessageTest, HeldTooLongEndsAtSixtySeconds) {
   Press();
   m_tick += 60000;
   W().Voice().CheckLength();  // the class timer's check
+  uitest::PumpPending();
   ASSERT_EQ(m_uploads.size(), 1u);
   EXPECT_EQ(m_uploads[0].second, 60);
   m_tick += 10000;

@@ -330,6 +330,10 @@ LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
       m_events.OnClassCommand(wParam, reinterpret_cast<MsgPayload*>(lParam));
       bHandled = true;
       return 0;
+    case WM_VOICE_RECORDED:
+      m_voice.OnRecorded();
+      bHandled = true;
+      return 0;
     case WM_MIC_LEVEL:
       m_commands.OnMicLevel(wParam, lParam);
       bHandled = true;

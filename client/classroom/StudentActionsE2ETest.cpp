@@ -2,17 +2,17 @@
 // lumora-sim, driven through the toolkit's input path; the simulator's record file shows
 // what reached the room.
 #include "AppPaths.h"
-#include "AudioDevices.h"
 #include "AulixApi.h"
 #include "CButtonUI.h"
 #include "CData.h"
+#include "CMessageWnd.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
 #include "CRichEditUI.h"
-#include "CSettings.h"
 #include "CSimProcess.h"
 #include "CTestDeviceDlg.h"
 #include "ChildProcess.h"
+#include "Mp3Duration.h"
 #include "ClassStudentDlg.h"
 #include "PulseServer.h"
 #include "TempDataDir.h"
@@ -22,6 +22,7 @@
 #include "WindowStyles.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -51,89 +52,123 @@ bool HasAction(const std::filesystem::path& record, const std::function<bool(con
 
 bool IsType(const nlohmann::json& action, const char* type) { return action.value("type", "") == type; }
 
-TEST(StudentActionsE2ETest, ChatPraiseHandAndVoiceReachTheRoom) {
-  ASSERT_EQ(EnsurePulseServer(), "");
-  RunProcess({"/usr/bin/pactl",
-              {"load-module", "module-sine-source", "source_name=lumora_e2e_sine", "frequency=440"},
-              {},
-              {}});
+// A student in the simulator's class, entered from a launch string of environment 0 with
+// no settings file; voice messages take the sine source, the only microphone there is.
+class StudentActionsE2ETest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(EnsurePulseServer(), "");
+    RunProcess({"/usr/bin/pactl",
+                {"load-module", "module-sine-source", "source_name=lumora_e2e_sine", "frequency=440"},
+                {},
+                {}});
+    std::filesystem::create_directories(m_home.DataHome() / "LumoraStu");
+    m_sim = std::make_unique<CSimProcess>("test-student.json", m_record);
+    std::string http = m_sim->HttpBase();
+    WriteFile(m_home.Root() / "deploy.ini", "[Env0]\nRoom=" + m_sim->RoomAddresses() + "\nClassCtrl=" + http +
+                                                "/set/set.xml\nChat=127.0.0.1:" + std::to_string(m_sim->RoomPort()) +
+                                                "/chatserver\nMusic=" + http + "\nChatPicture=" + http +
+                                                "/chat/\nVoiceUpload=" + http + "/upload\nAccount=" + http + "\n");
+    setenv("LUMORA_DEPLOY", (m_home.Root() / "deploy.ini").c_str(), 1);
+    CPaintManagerUI::SetResourcePath(Utf8ToWide(std::string(std::getenv("LUMORA_BIN_DIR")) + "/DlgRes/"));
+    InitLibrary(GetDataFolder().c_str(), nullptr, nullptr);
 
-  TempDataDir home;
-  std::filesystem::create_directories(home.DataHome() / "LumoraStu");
-  std::filesystem::path record = home.Root() / "record.jsonl";
-  CSimProcess sim("test-student.json", record);
-  std::string http = sim.HttpBase();
-  WriteFile(home.Root() / "deploy.ini", "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + http +
-                                            "/set/set.xml\nChat=127.0.0.1:" + std::to_string(sim.RoomPort()) +
-                                            "/chatserver\nMusic=" + http + "\nChatPicture=" + http +
-                                            "/chat/\nVoiceUpload=" + http + "/upload\nAccount=" + http + "\n");
-  setenv("LUMORA_DEPLOY", (home.Root() / "deploy.ini").c_str(), 1);
-  CPaintManagerUI::SetResourcePath(Utf8ToWide(std::string(std::getenv("LUMORA_BIN_DIR")) + "/DlgRes/"));
-  InitLibrary(GetDataFolder().c_str(), nullptr, nullptr);
+    ASSERT_TRUE(CData::ParseWebParames("LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"));
+    ASSERT_TRUE(m_window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800));
+    m_window.ShowWindow(true);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return C().btnSendMp3->IsVisible() && C().btnPraise->IsEnabled(); }))
+        << "the class, its teacher and voice mode arrive";
+  }
+  void TearDown() override {
+    m_window.DestroyWindow();
+    CData::Instance().Logout();
+    ReleaseLib();
+  }
 
-  // The voice upload goes to the environment the settings name: the simulator's.
-  CSettings::SetInt(SettingKey::LoginType, 0);
-  // Voice messages take the sine source.
-  std::vector<CaptureDevice> microphones = ListMicrophones();
-  for (size_t i = 0; i < microphones.size(); ++i)
-    if (microphones[i].id == "lumora_e2e_sine")
-      CSettings::SetInt(SettingKey::Mp3Mic, static_cast<int>(i));
+  CClassControls& C() { return m_window.Controls(); }
 
-  ASSERT_TRUE(CData::ParseWebParames("LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"));
-  ClassStudentDlg window;
-  ASSERT_TRUE(window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800));
-  window.ShowWindow(true);
-  CClassControls& c = window.Controls();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return c.btnSendMp3->IsVisible() && c.btnPraise->IsEnabled(); }))
-      << "the class, its teacher and voice mode arrive";
+  // Holds btnSendMp3 for `ms` by the clock; returns the time from press to release.
+  std::chrono::milliseconds HoldVoiceButton(int ms) {
+    POINT centre = uitest::CenterOf(C().btnSendMp3);
+    uitest::MouseMove(m_window, centre);
+    auto pressed = std::chrono::steady_clock::now();
+    uitest::MouseDown(m_window, centre);
+    EXPECT_TRUE(m_window.Voice().IsRecording());
+    uitest::PumpUntil([&] { return std::chrono::steady_clock::now() - pressed >= std::chrono::milliseconds(ms); });
+    auto released = std::chrono::steady_clock::now();
+    uitest::MouseUp(m_window, centre);
+    EXPECT_FALSE(m_window.Voice().IsRecording());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(released - pressed);
+  }
 
+  bool WaitForAction(const std::function<bool(const nlohmann::json&)>& match) {
+    return uitest::PumpUntil([&] { return HasAction(m_record, match); }, 30000);
+  }
+
+  TempDataDir m_home;
+  std::filesystem::path m_record = m_home.Root() / "record.jsonl";
+  std::unique_ptr<CSimProcess> m_sim;
+  ClassStudentDlg m_window;
+};
+
+TEST_F(StudentActionsE2ETest, ChatPraiseHandAndVoiceReachTheRoom) {
+  CClassControls& c = C();
   // Text input, a line, and praise.
   ASSERT_TRUE(uitest::Click(c.btnSwitchMp3));
   ASSERT_TRUE(uitest::PumpUntil([&] { return c.sendMsgEdt->IsVisible(); }));
   uitest::Click(c.sendMsgEdt);
-  uitest::TypeText(window, L"老师好");
+  uitest::TypeText(m_window, L"老师好");
   ASSERT_TRUE(uitest::Click(c.btnSendChat));
   ASSERT_TRUE(uitest::Click(c.btnPraise));
 
   // The hand goes up through the device test.
   ASSERT_TRUE(uitest::Click(c.btnPubAVDev));
-  CTestDeviceDlg* test = window.Commands().OpenedDeviceTest();
+  CTestDeviceDlg* test = m_window.Commands().OpenedDeviceTest();
   ASSERT_NE(test, nullptr);
   ASSERT_TRUE(uitest::PumpUntil([&] { return test->IsVisible(); }));
   ASSERT_TRUE(uitest::Click(test->FindControl(L"btnReturn")));
-  ASSERT_TRUE(uitest::PumpUntil([&] { return window.State().handUpCountdown > 0; }));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_window.State().handUpCountdown > 0; }));
 
   // Back to voice input: hold the button for over a second.
   ASSERT_TRUE(uitest::Click(c.btnSwitchMp3));
   ASSERT_TRUE(uitest::PumpUntil([&] { return c.btnSendMp3->IsVisible(); }));
-  POINT centre = uitest::CenterOf(c.btnSendMp3);
-  uitest::MouseMove(window, centre);
-  uitest::MouseDown(window, centre);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return window.Voice().IsRecording(); }));
-  DWORD pressed = GetTickCount();
-  uitest::PumpUntil([&] { return GetTickCount() - pressed >= 1300; });
-  uitest::MouseUp(window, centre);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return !window.Voice().IsRecording(); }));
+  HoldVoiceButton(1300);
 
-  ASSERT_TRUE(uitest::PumpUntil(
-      [&] {
-        return HasAction(record, [](const auto& a) {
-          return IsType(a, "chat") && a.value("text", "").find("<mp3 duration=\"") != std::string::npos;
-        });
-      },
-      30000))
-      << "the uploaded clip is sent as a chat message; the room heard:\n"
-      << ReadFile(record);
-  EXPECT_TRUE(HasAction(record, [](const auto& a) {
+  ASSERT_TRUE(WaitForAction([](const auto& a) {
+    return IsType(a, "chat") && a.value("text", "").find("<mp3 duration=\"") != std::string::npos;
+  })) << "the uploaded clip is sent as a chat message; the room heard:\n"
+      << ReadFile(m_record);
+  EXPECT_TRUE(HasAction(m_record, [](const auto& a) {
     return IsType(a, "chat") && a.value("text", "").find("老师好") != std::string::npos;
   }));
-  EXPECT_TRUE(HasAction(record, [](const auto& a) { return IsType(a, "praise") && a.value("teacher", "") == "9001"; }));
-  EXPECT_TRUE(HasAction(record, [](const auto& a) { return IsType(a, "hand") && a.value("up", false); }));
-  EXPECT_TRUE(HasAction(record, [](const auto& a) { return IsType(a, "voiceUpload") && a.value("bytes", 0) > 1000; }));
+  EXPECT_TRUE(HasAction(m_record, [](const auto& a) { return IsType(a, "praise") && a.value("teacher", "") == "9001"; }));
+  EXPECT_TRUE(HasAction(m_record, [](const auto& a) { return IsType(a, "hand") && a.value("up", false); }));
+  EXPECT_TRUE(HasAction(m_record, [](const auto& a) { return IsType(a, "voiceUpload") && a.value("bytes", 0) > 1000; }));
+}
 
-  window.DestroyWindow();
-  CData::Instance().Logout();
-  ReleaseLib();
+TEST_F(StudentActionsE2ETest, AVoiceMessageIsAsLongAsItWasHeldAndAShortPressIsRefused) {
+  HoldVoiceButton(900);
+  EXPECT_TRUE(uitest::PumpUntil([] { return CWindowWnd::FindWindow(L"CMessageWnd") != nullptr; }));
+  auto* box = dynamic_cast<CMessageWnd*>(CWindowWnd::FromHandle(CWindowWnd::FindWindow(L"CMessageWnd")));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->FindControl(L"MainTxtLab")->GetText(), L"录音时间太短!");
+  box->DestroyWindow();
+
+  auto held = HoldVoiceButton(1600);
+  ASSERT_TRUE(WaitForAction([](const auto& a) {
+    return IsType(a, "chat") && a.value("text", "").find("<mp3 duration=\"1\"") != std::string::npos;
+  })) << "the room heard:\n"
+      << ReadFile(m_record);
+
+  std::vector<std::string> clips;
+  for (const auto& action : Recorded(m_record))
+    if (IsType(action, "voiceUpload"))
+      clips.push_back(action.value("clip", ""));
+  ASSERT_EQ(clips.size(), 1u) << "the short press is not uploaded";
+  httplib::Client simulator("127.0.0.1", m_sim->HttpPort());
+  auto clip = simulator.Get("/clips/" + clips[0]);
+  ASSERT_TRUE(clip && clip->status == 200);
+  EXPECT_NEAR(Mp3Duration(clip->body), held.count() / 1000.0, 0.2);
 }
 
 }  // namespace

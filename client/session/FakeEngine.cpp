@@ -2,12 +2,21 @@
 
 #include "AulixApi.h"
 #include "CData.h"
+#include "WinApi.h"
+#include "WinMessages.h"
 
 #include <thread>
 
 FakeEngine& FakeEngine::Get() {
   static FakeEngine engine;
   return engine;
+}
+
+void FakeRoom::StopVoiceRecord() {
+  calls.push_back("stop recording");
+  const auto& logins = FakeEngine::Get().logins;
+  if (!logins.empty())
+    PostMessage(logins.back().window, WM_VOICE_RECORDED, 0, 0);
 }
 
 AULIX_API CClassRoom* LoginClass(const char* classId, const char* displayName, const char* userId, const char* role,

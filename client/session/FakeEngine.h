@@ -41,7 +41,8 @@ public:
     calls.push_back("record " + microphone + " " + path);
     return recordResult;
   }
-  void StopVoiceRecord() override { calls.push_back("stop recording"); }
+  // Completes the recording at once (WM_VOICE_RECORDED to the logged-in window).
+  void StopVoiceRecord() override;
 
   std::vector<std::string> fetched;
   std::vector<int> eventsDone;

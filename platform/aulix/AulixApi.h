@@ -3,7 +3,7 @@
 // UTF-8. The client calls them on its GUI thread.
 //
 // Threads: the engine runs one network thread per room session and one thread per
-// recording or device test. WM_CLASS_COMMAND and WM_MIC_LEVEL are posted from those
+// recording or device test. WM_CLASS_COMMAND, WM_MIC_LEVEL and WM_VOICE_RECORDED are posted from those
 // threads, and the log and web-parameter callbacks are called from them.
 #include "AulixTypes.h"
 #include "CClassRoom.h"

@@ -62,7 +62,9 @@ public:
   // be written, 4 a recording already runs.
   virtual int StartVoiceRecord(const std::string& microphone, const std::string& mp3Path) = 0;
 
-  // Ends the recording and completes the MP3 file before returning. No effect when none runs.
+  // Ends the recording at the length it was held (from StartVoiceRecord to this call) and
+  // returns at once; the MP3 file is complete when WM_VOICE_RECORDED arrives at the session's
+  // window. No effect when none runs.
   virtual void StopVoiceRecord() = 0;
 
 protected:

@@ -39,7 +39,8 @@ std::string Line(const json& action) { return action.dump(-1, ' ', false, json::
 
 CRoomSession::CRoomSession(CLoginValues login, CRoomAddress address, HWND window)
     : m_login(std::move(login)), m_address(std::move(address)), m_window(window),
-      m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+      m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      m_recorder([window] { PostMessage(window, WM_VOICE_RECORDED, 0, 0); }) {}
 
 CRoomSession::~CRoomSession() {
   Stop();
@@ -50,7 +51,7 @@ CRoomSession::~CRoomSession() {
 void CRoomSession::Start() { m_thread = std::thread(&CRoomSession::Run, this); }
 
 void CRoomSession::Stop() {
-  m_recorder.Stop();
+  m_recorder.Abandon();
   if (!m_thread.joinable())
     return;
   Queue(Line({{"type", "logout"}}));

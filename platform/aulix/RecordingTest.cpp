@@ -2,6 +2,7 @@
 #include "AulixApi.h"
 #include "CMessageQueue.h"
 #include "ChildProcess.h"
+#include "Mp3Duration.h"
 #include "ClassEvent.h"
 #include "PulseServer.h"
 #include "TempDataDir.h"
@@ -12,6 +13,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -40,6 +43,17 @@ protected:
     ReleaseLib();
   }
 
+  // Waits for the engine to say a stopped recording's file is complete.
+  bool WaitForRecorded(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (auto message = m_window.Pop(std::chrono::duration_cast<std::chrono::milliseconds>(
+               deadline - std::chrono::steady_clock::now()))) {
+      if (message->msg == WM_VOICE_RECORDED)
+        return true;
+    }
+    return false;
+  }
+
   testsupport::TempDataDir m_data;
   CMessageQueue m_window;
   CClassRoom* m_room = nullptr;
@@ -60,10 +74,44 @@ TEST_F(RecordingTest, RecordsTheSourceIntoAnMp3File) {
   // About a second of 32 kbit/s sound is some 4 kB.
   ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(path) && std::filesystem::file_size(path) > 3000; }));
   m_room->StopVoiceRecord();
+  ASSERT_TRUE(WaitForRecorded(std::chrono::seconds(20)));
   std::string bytes = testsupport::ReadFile(path);
   EXPECT_TRUE(IsMp3(bytes));
   m_room->StopVoiceRecord();  // harmless when nothing records
+  EXPECT_FALSE(WaitForRecorded(std::chrono::milliseconds(300))) << "only a recording is completed";
   EXPECT_EQ(std::filesystem::file_size(path), bytes.size());
+}
+
+// The sine source hands its sound over in bursts of about two seconds, as a loaded sound
+// server may: what came after the release is not part of the message.
+TEST_F(RecordingTest, TheFileHoldsTheTimeTheRecordingWasHeld) {
+  auto path = m_data.Root() / "voice.mp3";
+  for (auto held : {std::chrono::milliseconds(1300), std::chrono::milliseconds(2300)}) {
+    SCOPED_TRACE(held.count());
+    auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_room->StartVoiceRecord(SineSource(), path.string()), 0);
+    std::this_thread::sleep_until(pressed + held);  // the student holds the button
+    m_room->StopVoiceRecord();
+    ASSERT_TRUE(WaitForRecorded(std::chrono::seconds(20)));
+    EXPECT_NEAR(testsupport::Mp3Duration(testsupport::ReadFile(path)), held.count() / 1000.0, 0.15);
+  }
+}
+
+TEST_F(RecordingTest, StoppingWaitsForNoSoundTheSourceOwesStill) {
+  auto path = m_data.Root() / "voice.mp3";
+  ASSERT_EQ(m_room->StartVoiceRecord(SineSource(), path.string()), 0);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::file_size(path) > 3000; }));
+  auto suspend = [](const char* on) {
+    testsupport::RunProcess({"/usr/bin/pactl", {"suspend-source", SineSource(), on}, {}, {}});
+  };
+  suspend("1");
+  // Held on past what the source sent ahead: the capture now waits for sound that does not come.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  auto stopped = std::async(std::launch::async, [&] { m_room->StopVoiceRecord(); });
+  bool returned = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  suspend("0");
+  EXPECT_TRUE(returned) << "StopVoiceRecord waited for the capture";
+  EXPECT_TRUE(WaitForRecorded(std::chrono::seconds(20))) << "the file is complete once the source has sent the rest";
 }
 
 TEST_F(RecordingTest, MissingSourceServerOrFolderAreErrorNumbers) {

@@ -59,4 +59,5 @@ constexpr UINT WM_DOWNLOAD_IGNORED = 1132;     // downloads whose result is not 
 constexpr UINT WM_VOICE_UPLOADED = 1133;       // voice message uploaded
 constexpr UINT WM_CLASS_COMMAND = 2924;        // classroom engine events 0..50
 constexpr UINT WM_MIC_LEVEL = 2925;            // microphone level during a device test
+constexpr UINT WM_VOICE_RECORDED = 2926;       // voice recording complete, its file closed
 constexpr UINT WM_USER_COMMAND = 3924;         // user web-service results 0..8
