@@ -219,7 +219,7 @@ void CScenarioPlayer::Play(const json& step) {
        [&] {
          m_room.Broadcast({{"event", 13},
                            {"i", {Int(step, "play", 1)}},
-                           {"s", {m_httpBase + "/music/" + Str(step, "name", "class") + ".wav"}}});
+                           {"s", {m_httpBase + "/music/" + Str(step, "name", "class") + ".wav" + Query(step)}}});
        }},
       {"scroll", [&] { m_room.Broadcast({{"event", 14}, {"i", {Int(step, "percent")}}, {"s", {Str(step, "page")}}}); }},
       {"chat", [&] { Chat(step); }},
@@ -370,6 +370,11 @@ void CScenarioPlayer::Chat(const json& step) {
                     {"record", Member(step, "from")}});
 }
 
+std::string CScenarioPlayer::Query(const json& step) {
+  std::string query = Str(step, "query");
+  return query.empty() ? query : "?" + query;
+}
+
 void CScenarioPlayer::Voice(const json& step) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -377,7 +382,8 @@ void CScenarioPlayer::Voice(const json& step) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   int seconds = std::max(1, Int(step, "seconds", 3));
-  std::string clip = m_httpBase + "/voice/" + std::to_string(std::min(seconds, 60)) + "/" + Str(step, "name", "clip") + ".wav";
+  std::string clip = m_httpBase + "/voice/" + std::to_string(std::min(seconds, 60)) + "/" + Str(step, "name", "clip") + ".wav" +
+                     Query(step);
   std::string flow = kTextFlowOpen + std::string("<mp3 duration=\"") + std::to_string(seconds) + "\" source=\"" +
                      Escape(clip) + "\"/></p></TextFlow>";
   m_room.Broadcast({{"event", 16}, {"i", {0}}, {"s", {flow, stamp}}, {"record", Member(step, "from")}});

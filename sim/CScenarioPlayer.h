@@ -49,6 +49,8 @@ private:
   void Chat(const json& step);
   // A voice message: a tone of `seconds` served by the simulator.
   void Voice(const json& step);
+  // "?" and the step's `query`, for media addresses that carry one; empty without.
+  static std::string Query(const json& step);
 
   const CScenario& m_scenario;
   CRoomServer& m_room;

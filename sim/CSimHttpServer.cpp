@@ -196,12 +196,14 @@ void CSimHttpServer::RegisterRoutes() {
                          "<body><h1>帮助中心</h1><p>这是课堂模拟器的帮助页。</p></body></html>",
                          "text/html; charset=utf-8");
   });
-  m_server.Get(R"(/music/([A-Za-z0-9_-]{1,40})\.wav)", [](const auto&, auto& response) {
+  m_server.Get(R"(/music/([A-Za-z0-9_-]{1,40})\.wav)", [this](const auto& request, auto& response) {
+    RecordFetch(request);
     response.set_content(CSimMedia::ToneWav(440, 5), "audio/wav");
   });
   m_server.Get("/video/teacher.mjpg",
                [this](const auto& request, auto& response) { TeacherVideo(request, response, m_stopping); });
-  m_server.Get(R"(/voice/(\d{1,2})/[A-Za-z0-9_-]{1,40}\.wav)", [](const auto& request, auto& response) {
+  m_server.Get(R"(/voice/(\d{1,2})/[A-Za-z0-9_-]{1,40}\.wav)", [this](const auto& request, auto& response) {
+    RecordFetch(request);
     int seconds = std::clamp(std::stoi(request.matches[1].str()), 1, 60);
     response.set_content(CSimMedia::ToneWav(660, seconds), "audio/wav");
   });
@@ -246,6 +248,13 @@ std::string CSimHttpServer::Store(const std::string& content, const std::string&
   std::ofstream out(m_uploadDir / name, std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   return out.good() ? name : std::string();
+}
+
+void CSimHttpServer::RecordFetch(const httplib::Request& request) {
+  json query = json::object();
+  for (const auto& [name, value] : request.params)
+    query[name] = value;
+  m_recorder.Record("", {{"type", "fetch"}, {"path", request.path}, {"query", query}});
 }
 
 void CSimHttpServer::Upload(const httplib::Request& request, httplib::Response& response) {

@@ -37,6 +37,8 @@ public:
 
 private:
   void RegisterRoutes();
+  // Records a class music or voice clip fetch with its query parameters.
+  void RecordFetch(const httplib::Request& request);
   void Upload(const httplib::Request& request, httplib::Response& response);
   void UploadLog(const httplib::Request& request, httplib::Response& response);
   void SpeedTest(const httplib::Request& request, httplib::Response& response);

@@ -5,15 +5,19 @@
 #include "AulixApi.h"
 #include "CButtonUI.h"
 #include "CData.h"
+#include "CMediaLib.h"
 #include "CMessageWnd.h"
+#include "CPlayAnimation.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
 #include "CRichEditUI.h"
 #include "CSimProcess.h"
 #include "CTestDeviceDlg.h"
+#include "ChatListCtrl.h"
 #include "ChildProcess.h"
 #include "Mp3Duration.h"
 #include "ClassStudentDlg.h"
+#include "Mp3Player.h"
 #include "PulseServer.h"
 #include "TempDataDir.h"
 #include "TextConv.h"
@@ -169,6 +173,39 @@ TEST_F(StudentActionsE2ETest, AVoiceMessageIsAsLongAsItWasHeldAndAShortPressIsRe
   auto clip = simulator.Get("/clips/" + clips[0]);
   ASSERT_TRUE(clip && clip->status == 200);
   EXPECT_NEAR(Mp3Duration(clip->body), held.count() / 1000.0, 0.2);
+}
+
+bool FetchedWithQuery(const nlohmann::json& action, const std::string& path) {
+  return IsType(action, "fetch") && action.value("path", "") == path &&
+         action["query"].value("v", "") == "3" && action["query"].value("x", "") == "a b";
+}
+
+// The teacher's voice message and the class music carry a query string in their addresses.
+TEST_F(StudentActionsE2ETest, TheTeachersVoiceInTeacherOnlyAndTheClassMusicPlayFromAddressesWithAQuery) {
+  ASSERT_TRUE(WaitForAction([](const auto& a) { return FetchedWithQuery(a, "/music/class.wav"); }))
+      << "the room heard:\n"
+      << ReadFile(m_record);
+  EXPECT_TRUE(uitest::PumpUntil([] { return CData::Instance().GetMediaLib()->IsMusicPlaying(); }));
+  CData::Instance().GetMediaLib()->StopMusic();
+
+  ASSERT_TRUE(uitest::Click(C().optTeaMsg));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return C().chatTeaMsg->IsVisible() && C().chatTeaMsg->GetCount() > 0; }));
+  CButtonUI* bar = nullptr;
+  CPlayAnimation* speaker = nullptr;
+  C().chatTeaMsg->GetItemAt(C().chatTeaMsg->GetCount() - 1)->ForEach([&](CControlUI* c) {
+    if (auto* button = dynamic_cast<CButtonUI*>(c); button && button->GetBkImage().rfind(L"Mp3Back", 0) == 0)
+      bar = button;
+    if (!speaker)
+      speaker = dynamic_cast<CPlayAnimation*>(c);
+  });
+  ASSERT_NE(bar, nullptr) << "the teacher's voice message is a voice bar in 只看老师";
+  ASSERT_NE(speaker, nullptr);
+  ASSERT_TRUE(uitest::Click(bar));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Mp3Player::Instance().IsPlaying(); })) << "the clip plays";
+  EXPECT_TRUE(speaker->IsAnimating());
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !speaker->IsAnimating(); }));
+  EXPECT_FALSE(speaker->HasFailed());
+  EXPECT_TRUE(HasAction(m_record, [](const auto& a) { return FetchedWithQuery(a, "/voice/2/hello.wav"); }));
 }
 
 }  // namespace
