@@ -349,8 +349,12 @@ void CRoomServer::HandleAction(Client& client, const json& action) {
     int total = m_state.AddPraise();
     Broadcast({{"event", 12}, {"i", {total}}, {"s", {client.member["name"]}}});
   } else if (type == "invitation") {
-    if (action.value("accepted", false))
+    if (action.value("accepted", false)) {
       Broadcast({{"event", 24}, {"i", {1, 1}}, {"s", {client.userId}}});
+      // On stage the class hears the student.
+      if (auto member = m_state.SetMemberFlag(client.member["key"], "mic", true))
+        Broadcast({{"event", 10}, {"i", {0, 1}}, {"record", *member}});
+    }
   } else if (type == "fetchShapes") {
     std::lock_guard lock(m_broadcastMutex);
     SendState(client, CRoomState::InBatches({{"event", 46}}, m_state.PageShapes(Text(action, "page")), kClientMaxLine));

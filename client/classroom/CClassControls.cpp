@@ -36,6 +36,7 @@ int CClassControls::Find(CPaintManagerUI& manager) {
   m_finder.Bind(manager, L"btnPraise", btnPraise);
   m_finder.Bind(manager, L"teacherAudioInteractLayout", teacherAudioInteractLayout);
   m_finder.Bind(manager, L"teacherVideoInteractLayout", teacherVideoInteractLayout);
+  m_finder.Bind(manager, L"lblStageState", lblStageState);
   m_finder.Bind(manager, L"playerStudent", playerStudent);
   m_finder.Bind(manager, L"lblInteractStudentName", lblInteractStudentName);
   m_finder.Bind(manager, L"teacherCallOutLayout", teacherCallOutLayout);

@@ -53,6 +53,7 @@ struct CClassControls {
   CLabelUI* lblCalloutState = nullptr;
   CButtonUI* btnHangUp = nullptr;
   CButtonUI* btnPubAVDev = nullptr;
+  CLabelUI* lblStageState = nullptr;  // in teacherAudioInteractLayout: the student on stage
   CControlUI* micStateCtrl = nullptr;
   CControlUI* audioGraphCtrl = nullptr;
   CButtonUI* btnMicNoVolume = nullptr;

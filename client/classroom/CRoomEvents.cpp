@@ -25,6 +25,7 @@
 namespace {
 
 constexpr char kTag[] = "ClassStudentDlg::MessageHandler";
+constexpr int kStageNoticeSeconds = 5;
 
 enum MemberFlag { kFlagMic = 0, kFlagCam = 1, kFlagHand = 2, kFlagChatBan = 3 };
 enum CommandKind { kSwitchDevices = 8, kBulletChat = 9, kSendLogs = 10 };
@@ -175,6 +176,8 @@ void CRoomEvents::MemberFlag(const MsgPayload& payload) {
   data.AddMember(member);
   if (payload.i0 == kFlagMic || payload.i0 == kFlagCam) {
     ShowDevices(member);
+    if (self)
+      ShowStage();
     LogMember("user update", member);
   } else if (payload.i0 == kFlagChatBan && self) {
     m_window.AppendChatLine(value ? L"*系统消息*: 您已经被老师禁言了" : L"*系统消息*: 老师已经解除了您的禁言");
@@ -221,6 +224,30 @@ void CRoomEvents::CallAnswered(const MsgPayload& payload) {
 void CRoomEvents::Invitation(int invited) {
   if (CClassRoom* room = CData::Instance().GetRoom())
     room->AnswerInvitation(invited != 0, 0);
+  // Accepted at once, so the student must at least learn that the class now hears and sees them.
+  bool onStage = invited != 0;
+  CClassWindowState& state = m_window.State();
+  if (onStage != state.onStage) {
+    state.onStage = onStage;
+    if (onStage)
+      m_window.ShowNotice(L"老师邀请你上台了，你的麦克风和摄像头正向全班开放", kStageNoticeSeconds);
+    else
+      m_window.AppendChatLine(L"*系统消息*: 你已下台，麦克风和摄像头不再向全班开放");
+  }
+  ShowStage();
+}
+
+void CRoomEvents::ShowStage() {
+  CClassControls& c = m_window.Controls();
+  bool onStage = m_window.State().onStage;
+  c.teacherAudioInteractLayout->SetVisible(onStage);
+  if (!onStage)
+    return;
+  CData& data = CData::Instance();
+  MemberRecord self = data.GetSelfMember();
+  data.FindMember(self);  // the room's latest flags
+  c.lblStageState->SetText(std::wstring(L"你在台上 · 麦克风") + (self.mic ? L"开" : L"关") + L" · 摄像头" +
+                           (self.cam ? L"开" : L"关"));
 }
 
 bool CRoomEvents::RemoteCommand(const MsgPayload& payload) {

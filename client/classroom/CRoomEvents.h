@@ -35,6 +35,8 @@ private:
   void ChatSwitch(bool on);
   void CallAnswered(const MsgPayload& payload);
   void Invitation(int invited);
+  // teacherAudioInteractLayout while on stage, with the student's microphone and camera as the room has them.
+  void ShowStage();
   bool RemoteCommand(const MsgPayload& payload);
   void DocServers(const MsgPayload& payload);
   void VoiceMode(bool on);

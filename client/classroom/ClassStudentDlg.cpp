@@ -426,6 +426,7 @@ void ClassStudentDlg::ResetClassDisplay() {
   c.teacherCallOutLayout->SetVisible(false);
   m_dialogs.CloseAll();
   m_state.interaction = 0;
+  m_state.onStage = false;
   m_state.handUpCountdown = 0;
   m_state.loginStartTick = 0;
   m_loading->Stop();

@@ -67,7 +67,7 @@ protected:
                 {},
                 {}});
     std::filesystem::create_directories(m_home.DataHome() / "LumoraStu");
-    m_sim = std::make_unique<CSimProcess>("test-student.json", m_record);
+    m_sim = std::make_unique<CSimProcess>(Scenario(), m_record);
     std::string http = m_sim->HttpBase();
     WriteFile(m_home.Root() / "deploy.ini", "[Env0]\nRoom=" + m_sim->RoomAddresses() + "\nClassCtrl=" + http +
                                                 "/set/set.xml\nChat=127.0.0.1:" + std::to_string(m_sim->RoomPort()) +
@@ -89,6 +89,7 @@ protected:
     ReleaseLib();
   }
 
+  virtual std::string Scenario() const { return "test-student.json"; }
   CClassControls& C() { return m_window.Controls(); }
 
   // Holds btnSendMp3 for `ms` by the clock; returns the time from press to release.
@@ -206,6 +207,30 @@ TEST_F(StudentActionsE2ETest, TheTeachersVoiceInTeacherOnlyAndTheClassMusicPlayF
   ASSERT_TRUE(uitest::PumpUntil([&] { return !speaker->IsAnimating(); }));
   EXPECT_FALSE(speaker->HasFailed());
   EXPECT_TRUE(HasAction(m_record, [](const auto& a) { return FetchedWithQuery(a, "/voice/2/hello.wav"); }));
+}
+
+// The teacher invites the student on stage at 1 s and ends it at 8 s.
+class StageE2ETest : public StudentActionsE2ETest {
+protected:
+  std::string Scenario() const override { return "test-stage.json"; }
+};
+
+TEST_F(StageE2ETest, TheStudentPutOnStageIsToldAndSeesTheirMicrophoneAndCameraWhileItLasts) {
+  ASSERT_TRUE(WaitForAction([](const auto& a) { return IsType(a, "invitation") && a.value("accepted", false); }))
+      << "the invitation is accepted at once; the room heard:\n"
+      << ReadFile(m_record);
+  CMessageWnd* box = nullptr;
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    box = dynamic_cast<CMessageWnd*>(CWindowWnd::FromHandle(CWindowWnd::FindWindow(L"CMessageWnd")));
+    return box != nullptr;
+  }));
+  EXPECT_EQ(box->FindControl(L"MainTxtLab")->GetText(), L"老师邀请你上台了，你的麦克风和摄像头正向全班开放");
+  EXPECT_TRUE(uitest::PumpUntil([&] {
+    return C().teacherAudioInteractLayout->IsVisible() &&
+           C().lblStageState->GetText() == L"你在台上 · 麦克风开 · 摄像头关";
+  })) << "shown: " << WideToUtf8(C().lblStageState->GetText());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !C().teacherAudioInteractLayout->IsVisible(); }))
+      << "the stage ends with the teacher's word";
 }
 
 }  // namespace
