@@ -64,6 +64,7 @@ void CDocumentRows::Reset(bool board) {
 void CDocumentRows::Register(CClassEventHandler& events) {
   CClassControls& c = m_window.Controls();
   c.whiteBoardUI->SetLocalFailure([this] { ShowBox(L"本地打开文档失败，文档被占用或无效!"); });
+  c.whiteBoardUI->SetLocalPages([this](int count) { LocalPages(count); });
   for (CUploadFileDlg* popup : {&m_documents, &m_attachments})
     popup->SetMessageBox([this](const std::wstring& text) { ShowBox(text); });
 
@@ -219,14 +220,21 @@ void CDocumentRows::OnLocalDocument(const MsgPayload& payload) {
   DocRecord doc = data.GetDoc(number);
   CDocListCtrl* list = c.doclistCtrl;
   list->ClearList();
-  int pages = std::clamp(doc.pageCount, 0, kMaxPages);
-  for (int page = 1; page <= pages; ++page)
-    list->AddPage(page, page == 1 ? LocalIcon(doc.name) : Utf8ToWide(data.GetLocalPageFile(PageKey(number, page))));
-  list->SetDocument(number, pages);
+  // One page until the file has been read (LocalPages): the record's page count only marks it as local.
+  list->AddPage(1, LocalIcon(doc.name));
+  list->SetDocument(number, 1);
   list->SelectPage(1);
   c.lblPageState->SetText(list->GetPageStateText());
   std::string first = PageKey(number, 1);
   c.whiteBoardUI->OpenPage(first, data.GetLocalPageFile(first));
+}
+
+void CDocumentRows::LocalPages(int count) {
+  CDocListCtrl* list = m_window.Controls().doclistCtrl;
+  if (!CData::Instance().IsLocalDoc(list->GetDocumentNumber()))
+    return;
+  list->ExtendPages(std::clamp(count, 1, kMaxPages));
+  UpdatePageLabels();
 }
 
 bool CDocumentRows::OnClick(CControlUI* sender) {

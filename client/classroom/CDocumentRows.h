@@ -21,6 +21,8 @@ public:
   bool OnClick(CControlUI* sender);
   // WM_MAIN_COMMAND 10: a local document was added by the document popup.
   void OnLocalDocument(const MsgPayload& payload);
+  // The real page count of the local document on show, read from its file.
+  void LocalPages(int count);
   // WM_MAIN_COMMAND 22: show the document list's current page.
   void ShowListPage();
 

@@ -5,7 +5,12 @@
 #include "CLabelUI.h"
 #include "COptionUI.h"
 #include "CRichEditUI.h"
+#include "CUploadFileDlg.h"
 #include "CUserListCtrl.h"
+#include "COfficePreviewHost.h"
+#include "CWhiteBoardUI.h"
+#include "AppPaths.h"
+#include "TextConv.h"
 #include "CFlexTextWriter.h"
 #include "ChatListCtrl.h"
 #include "ChatRecord.h"
@@ -15,6 +20,11 @@
 #include "DocServerRecord.h"
 #include "UITestDriver.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <filesystem>
 #include <functional>
 #include <mutex>
 
@@ -420,4 +430,38 @@ TEST_F(ClassWindowTest, VoiceMessagesAreVoiceBarsInEveryListTheyGoTo) {
   EXPECT_EQ(VoiceBars(C().chatAllMsg), 3);
   EXPECT_EQ(VoiceBars(C().chatTeaMsg), 2);
   EXPECT_EQ(C().chatTeaMsg->GetCount(), 2);
+}
+
+// A document opened from the disk in a class of type 6: its own page count, every page drawn
+// from the file, nothing fetched.
+TEST_F(ClassWindowTest, ALocalDocumentShowsItsRealPagesFromItsFile) {
+  CData::Instance().SetLiveMode(CUploadFileDlg::kClassTypeLocal);
+  std::filesystem::path pdf = std::filesystem::path(GetDataFolder()) / "two pages.pdf";
+  {
+    QPdfWriter writer(QString::fromStdString(pdf.string()));
+    QPainter painter(&writer);
+    painter.fillRect(QRect(0, 0, 3000, 3000), Qt::red);
+    writer.newPage();
+    painter.fillRect(QRect(0, 0, 3000, 3000), Qt::blue);
+  }
+  ASSERT_TRUE(uitest::Click(C().btnMyDoc));
+  ASSERT_TRUE(W().Documents().DocumentPopup().OpenLocalFile(pdf.wstring()));  // as the open dialog hands it over
+  ASSERT_TRUE(uitest::PumpUntil([&] { return C().lblPageState->GetText() == L"1/2"; }))
+      << WideToUtf8(C().lblPageState->GetText());
+
+  ASSERT_TRUE(uitest::Click(C().btnNextPage));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return C().lblPageState->GetText() == L"2/2"; }));
+  COfficePreviewHost* preview = C().whiteBoardUI->GetPreview();
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    return preview->IsVisible() && preview->GetCount() == 2 && !preview->GetItemAt(1)->GetBkImage().empty();
+  })) << "page 2 is drawn from the file";
+  W().GetPaintManagerUI().UpdateLayout();
+  std::string shotPath = GetDataFolder() + "/shot.png";
+  ASSERT_TRUE(uitest::SaveWindowPng(W(), shotPath));
+  QImage shot(QString::fromStdString(shotPath));
+  const RECT& area = preview->GetPos();
+  const RECT& page = preview->GetItemAt(1)->GetPos();
+  EXPECT_TRUE(page.top >= area.top && page.bottom <= area.bottom) << "the last page is scrolled into view";
+  EXPECT_EQ(shot.pixel(page.left + 40, page.top + 40) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(NewLog().find("0002.png"), std::string::npos) << "nothing fetched for a page of the file:\n" << NewLog();
 }

@@ -152,6 +152,13 @@ void CDocListCtrl::SetWhiteboardPageCount(int count) {
   SelectPage(count);
 }
 
+void CDocListCtrl::ExtendPages(int count) {
+  for (int page = m_pageCount + 1; page <= count; ++page)
+    AddPage(page, L"");
+  m_pageCount = std::max(m_pageCount, count);
+  SelectPage(m_selected + 1);
+}
+
 void CDocListCtrl::ClearList() {
   m_number.clear();
   m_selected = -1;

@@ -44,6 +44,8 @@ public:
   void PreviousPage();
   void NextPage();
   void SetWhiteboardPageCount(int count);
+  // Lists pages up to `count` (new ones without a thumbnail), keeping the page selected.
+  void ExtendPages(int count);
   void ClearList();
 
   std::string GetCurrentPageKey() const;

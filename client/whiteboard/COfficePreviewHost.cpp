@@ -49,8 +49,14 @@ bool COfficePreviewHost::Open(HWND window, const std::string& path, const std::s
   return true;
 }
 
+void COfficePreviewHost::ShowPage(int index) {
+  m_scrollTo = index;
+  NeedUpdate();
+}
+
 void COfficePreviewHost::Close() {
   ++m_generation;
+  m_scrollTo = -1;
   m_path.clear();
   m_requested.clear();
   RemoveAll();
@@ -122,6 +128,11 @@ void COfficePreviewHost::SetPos(RECT rc, bool needInvalidate) {
     if (GetItemAt(i)->GetFixedHeight() != height)
       GetItemAt(i)->SetFixedHeight(height);
   CVerticalLayoutUI::SetPos(rc, needInvalidate);
+  if (m_scrollTo >= 0 && m_scrollTo < GetCount()) {
+    long top = GetItemAt(m_scrollTo)->GetPos().top - m_rcItem.top + GetScrollPos().cy - kGap;
+    m_scrollTo = -1;
+    SetScrollPos(SIZE{GetScrollPos().cx, top});
+  }
 }
 
 void COfficePreviewHost::DoPaint(CRenderContext& rc, const RECT& rcPaint) {

@@ -29,6 +29,9 @@ public:
   // shown at all (its first page failed).
   Result OnRendered(const MsgPayload& payload);
 
+  // Brings page `index` (0-based) to the top once the pages are laid out.
+  void ShowPage(int index);
+
   bool IsOpen() const { return !m_path.empty(); }
   int GetPageCount() const { return static_cast<int>(m_requested.size()); }
   const std::string& GetPath() const { return m_path; }
@@ -48,4 +51,5 @@ private:
   unsigned m_generation = 0;
   float m_aspect = 1.0f;  // height over width of the first page
   std::vector<bool> m_requested;
+  int m_scrollTo = -1;  // page waiting to be brought to the top
 };

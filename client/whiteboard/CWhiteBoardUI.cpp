@@ -269,21 +269,31 @@ void CWhiteBoardUI::OpenPage(const std::string& key, const std::string& source) 
 }
 
 bool CWhiteBoardUI::OpenLocalPage(const std::string& key, const std::string& source) {
-  DocRecord doc = CData::Instance().GetDoc(key.substr(0, 4));
-  bool local = doc.pageCount == DocRecord::kLocalDocPageCount && key.size() >= 8 && key.substr(4, 4) == "0001";
-  if (!local) {
+  std::string number = key.substr(0, 4);
+  DocRecord doc = CData::Instance().GetDoc(number);
+  if (doc.pageCount != DocRecord::kLocalDocPageCount || key.size() < 8) {
     if (m_preview && m_preview->IsOpen())
       m_preview->Close();
     return false;
   }
-  std::string folder = source.substr(0, source.rfind('/') + 1) + "preview";
-  if (!m_preview || !m_pManager || !m_preview->Open(m_pManager->GetPaintWindow(), source, Extension(source), folder)) {
-    if (m_onLocalFailure)
-      m_onLocalFailure();
+  // Every page of a document from the disk comes from its file (page 1's source); the page
+  // count of its record only marks it as local.
+  std::string file = CData::Instance().GetLocalPageFile(number + "0001");
+  if (!m_preview || !m_pManager) {
+    TheLog().Write(2, "CWhiteBoardUI::OpenLocalPage", "no preview for %s", source.c_str());
     return true;
   }
+  if (!m_preview->IsOpen() || m_preview->GetPath() != file) {
+    std::string folder = file.substr(0, file.rfind('/') + 1) + "preview";
+    if (!m_preview->Open(m_pManager->GetPaintWindow(), file, Extension(file), folder)) {
+      if (m_onLocalFailure)
+        m_onLocalFailure();
+      return true;
+    }
+  }
+  m_preview->ShowPage(std::max(std::atoi(key.substr(4, 4).c_str()), 1) - 1);
   m_pageKey = key;
-  m_source = source;
+  m_source = file;
   return true;
 }
 
@@ -330,10 +340,16 @@ LRESULT CWhiteBoardUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, b
     return 0;
   if (wParam == kPageDownloaded) {
     OnPageDownloaded(*payload);
-  } else if (m_preview && m_preview->OnRendered(*payload) == COfficePreviewHost::Result::Failed) {
-    m_preview->Close();
-    if (m_onLocalFailure)
-      m_onLocalFailure();
+  } else if (m_preview) {
+    int counted = m_preview->GetPageCount();
+    COfficePreviewHost::Result result = m_preview->OnRendered(*payload);
+    if (result == COfficePreviewHost::Result::Failed) {
+      m_preview->Close();
+      if (m_onLocalFailure)
+        m_onLocalFailure();
+    } else if (m_preview->GetPageCount() != counted && m_onLocalPages) {
+      m_onLocalPages(m_preview->GetPageCount());
+    }
   }
   return 0;
 }

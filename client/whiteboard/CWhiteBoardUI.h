@@ -45,6 +45,8 @@ public:
   void ScrollToPercent(const std::string& key, int percent);
   // Called when a local document cannot be shown by any means.
   void SetLocalFailure(std::function<void()> onFailure) { m_onLocalFailure = std::move(onFailure); }
+  // Told the real page count of a document from the disk once its file has been read.
+  void SetLocalPages(std::function<void(int)> onPages) { m_onLocalPages = std::move(onPages); }
 
   const std::string& GetCurrentPageKey() const { return m_pageKey; }
   bool IsFitMode() const { return m_fitMode; }
@@ -96,5 +98,6 @@ private:
   CControlUI* m_laser = nullptr;           // owned by the parent container
   COfficePreviewHost* m_preview = nullptr; // owned by the parent container
   std::function<void()> m_onLocalFailure;
+  std::function<void(int)> m_onLocalPages;
   CPaintLayer m_shapeLayer;
 };
