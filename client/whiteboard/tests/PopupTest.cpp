@@ -8,8 +8,12 @@
 #include "UITestDriver.h"
 #include "WinMessages.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +156,33 @@ TEST_F(PopupTest, LosingActivationClosesThePopupButKeepsItsFiles) {
   Show(*popup);
   ASSERT_TRUE(popup->GetHWND());
   EXPECT_TRUE(popup->GetList()->FindEntry(3));
+}
+
+// The open dialog of a local document speaks Chinese and starts in the documents folder.
+TEST_F(PopupTest, TheOpenDialogSpeaksChineseAndStartsInTheDocumentsFolder) {
+  fs::path documents = home.Home().Root() / "我的文档";
+  fs::create_directories(documents);
+  fs::create_directories(home.Home().ConfigHome());
+  std::ofstream(home.Home().ConfigHome() / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+  CUploadFileDlg* popup = Open(false);
+  CData::Instance().SetLiveMode(CUploadFileDlg::kClassTypeLocal);
+  Show(*popup);
+
+  QString folder;
+  QStringList buttons;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    folder = dialog->directory().absolutePath();
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+      buttons << button->text();
+    dialog->reject();
+  });
+  watch.start(20);
+  ASSERT_TRUE(uitest::Click(Find(*popup, L"btnLocalOpen")));
+  watch.stop();
+  EXPECT_EQ(folder.toStdString(), documents.string());
+  EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join(QStringLiteral("|")).toStdString();
 }
