@@ -188,10 +188,16 @@ void CClassChat::SwitchOverlay(bool on) {
   COptionUI* option = m_window.Controls().optSubtitle;
   if (!m_overlay)
     m_overlay = std::make_unique<CPopupLiteralDlg>();
-  if (on)
-    m_overlay->ShowOverlay(m_window.GetHWND());
-  else
+  if (on && !m_overlay->ShowOverlay(m_window.GetHWND())) {
+    // The desktop cannot draw the overlay: the option stays off instead of offering to close it.
+    if (!m_overlayRefusalTold)
+      m_window.AppendChatLine(L"*系统消息*: 飞行弹幕需要支持窗口合成的桌面，当前桌面无法显示");
+    m_overlayRefusalTold = true;
+    option->Selected(false, false);
+    on = false;
+  } else if (!on) {
     m_overlay->HideOverlay();
+  }
   option->SetText(on ? L"点击关闭弹幕" : L"点击打开弹幕");
   option->SetToolTip(on ? L"点击关闭弹幕" : L"点击打开弹幕");
 }

@@ -51,5 +51,6 @@ private:
 
   ClassStudentDlg& m_window;
   std::unique_ptr<CPopupLiteralDlg> m_overlay;
+  bool m_overlayRefusalTold = false;  // the chat said once that this desktop cannot show it
   HWND m_facePicker = nullptr;  // the picker deletes itself when its window is gone
 };
