@@ -1,0 +1,79 @@
+// A window on a screen that scales by 2 (QT_SCALE_FACTOR=2 for this program): it is laid out
+// in logical pixels and painted with twice as many, from the double-resolution pictures.
+#include "CPaintManagerUI.h"
+#include "ToolkitTestEnv.h"
+#include "UITestDriver.h"
+#include "WindowImplBase.h"
+
+#include "TempDataDir.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CPictureWnd : public WindowImplBase {
+public:
+  std::wstring GetWindowClassName() const override { return L"PictureWnd"; }
+  std::wstring GetSkinFile() override { return L"Pictures.xml"; }
+};
+
+// Two halves in two colours, `scale` pixels for each logical one.
+void SavePicture(const std::filesystem::path& path, int scale, QRgb left, QRgb right) {
+  QImage image(20 * scale, 10 * scale, QImage::Format_ARGB32);
+  image.fill(left);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = image.width() / 2; x < image.width(); ++x)
+      image.setPixel(x, y, right);
+  ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+TEST(HighDpiTest, DoubleResolutionPicturesFillTheirLogicalPlace) {
+  toolkittest::EnsureApp();
+  testsupport::TempDataDir dir;
+  SavePicture(dir.Root() / "half.png", 1, 0xFFFF0000, 0xFFFF0000);
+  SavePicture(dir.Root() / "half@2x.png", 2, 0xFF0000FF, 0xFF00FF00);
+  SavePicture(dir.Root() / "plain.png", 1, 0xFFFFFF00, 0xFFFFFF00);
+  testsupport::WriteFile(dir.Root() / "Pictures.xml",
+                         "<Window size=\"100,40\"><HorizontalLayout name=\"root\" bkcolor=\"#FFFFFFFF\">"
+                         "<Control name=\"whole\" width=\"20\" height=\"10\" bkimage=\"half.png\"/>"
+                         "<Control name=\"right\" width=\"10\" height=\"10\" "
+                         "bkimage=\"file='half.png' source='10,0,20,10'\"/>"
+                         "<Control name=\"plain\" width=\"20\" height=\"10\" bkimage=\"plain.png\"/>"
+                         "</HorizontalLayout></Window>");
+  CPaintManagerUI::SetResourcePath(dir.Root().wstring());
+  CPictureWnd wnd;
+  ASSERT_NE(wnd.Create(nullptr, L"pictures", UI_WNDSTYLE_FRAME, 0, 0, 0, 100, 40), nullptr);
+  wnd.ShowWindow(true);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return wnd.FindControl(L"root") != nullptr; }));
+
+  const TImageInfo* info = wnd.GetPaintManager()->GetImageEx(L"half.png");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->width, 20) << "logical size, as the skin counts";
+  EXPECT_EQ(info->height, 10);
+
+  std::string path = (dir.Root() / "shot.png").string();
+  ASSERT_TRUE(uitest::SaveWindowPng(wnd, path));
+  QImage shot(QString::fromStdString(path));
+  auto* widget = static_cast<QWidget*>(wnd.GetNativeWidget());
+  ASSERT_EQ(shot.size(), widget->size() * 2) << "twice the logical size in pixels";
+  // Every device pixel of the control comes from the sharp picture, none from the plain one.
+  EXPECT_EQ(shot.pixel(1, 1), 0xFF0000FFu);
+  EXPECT_EQ(shot.pixel(18, 18), 0xFF0000FFu);
+  EXPECT_EQ(shot.pixel(21, 1), 0xFF00FF00u);
+  EXPECT_EQ(shot.pixel(38, 18), 0xFF00FF00u);
+  // A source rectangle counts logical pixels: the right half, whatever the resolution.
+  EXPECT_EQ(shot.pixel(41, 1), 0xFF00FF00u);
+  EXPECT_EQ(shot.pixel(58, 18), 0xFF00FF00u);
+  // A picture without a sharp variant is stretched, not lost.
+  EXPECT_EQ(shot.pixel(61, 1), 0xFFFFFF00u);
+  EXPECT_EQ(shot.pixel(98, 18), 0xFFFFFF00u);
+
+  wnd.DestroyWindow();
+  uitest::PumpPending();
+  CPaintManagerUI::SetResourcePath(L"");
+}
+
+}  // namespace
