@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QInputMethod>
 #include <QScreen>
+#include <QWidget>
 
 #include <sys/stat.h>
 
@@ -570,12 +572,21 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     DispatchEvent(old, UIEVENT_KILLFOCUS, m_ptMouse, 0);
     SendNotify(old, L"killfocus");
   }
-  if (!control || !control->IsActive())
+  if (!control || !control->IsActive()) {
+    UpdateInputMethod(nullptr);
     return;
+  }
   m_pFocus = control;
   DispatchEvent(control, UIEVENT_SETFOCUS, m_ptMouse, 0);
   if (m_pFocus == control)
     SendNotify(control, L"setfocus");
+  UpdateInputMethod(m_pFocus);
+}
+
+void CPaintManagerUI::UpdateInputMethod(CControlUI* control) {
+  auto* widget = m_pWindow ? static_cast<QWidget*>(m_pWindow->GetNativeWidget()) : nullptr;
+  if (control == m_pFocus && widget && widget->hasFocus())
+    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
 }
 
 // ---- fonts, pictures, defaults ---------------------------------------------------------
