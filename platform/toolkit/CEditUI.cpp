@@ -57,9 +57,10 @@ void CEditUI::CaretMoved() {
     m_pManager->UpdateInputMethod(this);
 }
 
-void CEditUI::SetPreedit(const std::wstring& text, int cursor) {
+void CEditUI::SetPreedit(const std::wstring& text, int cursor, bool caretShown) {
   m_sPreedit = m_bReadOnly ? std::wstring() : text;
   m_nPreeditCursor = std::clamp(cursor, 0, static_cast<int>(m_sPreedit.size()));
+  m_bPreeditCaret = caretShown || m_sPreedit.empty();
   Invalidate();
   if (m_pManager)
     m_pManager->UpdateInputMethod(this);
@@ -260,6 +261,7 @@ void CEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_KILLFOCUS:
       // A composition does not follow the focus elsewhere.
       m_sPreedit.clear();
+      m_bPreeditCaret = true;
       Invalidate();
       CLabelUI::DoEvent(event);
       return;
@@ -361,7 +363,7 @@ void CEditUI::PaintText(CRenderContext& rc) {
     int to = from + static_cast<int>(m_sPreedit.size());
     rc.FillRect(RECT{box.left + TextX(shown, from), bottom - 1, box.left + TextX(shown, to), bottom}, CurrentTextColor());
   }
-  if (IsFocused())
+  if (IsFocused() && m_bPreeditCaret)
     rc.FillRect(caretRect, CurrentTextColor());
   rc.PopClip();
 }

@@ -45,7 +45,7 @@ public:
   void PaintText(CRenderContext& rc) override;
 
   TInputMethodState GetInputMethodState() override;
-  void SetPreedit(const std::wstring& text, int cursor) override;
+  void SetPreedit(const std::wstring& text, int cursor, bool caretShown) override;
 
 protected:
   std::wstring DisplayText() const;
@@ -84,6 +84,7 @@ protected:
   int m_nScrollX = 0;  // pixels of text hidden at the left
   std::wstring m_sPreedit;  // being composed by an input method, not yet text
   int m_nPreeditCursor = 0;
+  bool m_bPreeditCaret = true;
   std::wstring m_sPromptText;
   DWORD m_dwPromptTextColor = 0xFFA0A0A0;
 };

@@ -116,9 +116,10 @@ void CRichEditUI::CaretMoved() {
     m_pManager->UpdateInputMethod(this);
 }
 
-void CRichEditUI::SetPreedit(const std::wstring& text, int cursor) {
+void CRichEditUI::SetPreedit(const std::wstring& text, int cursor, bool caretShown) {
   m_sPreedit = m_bReadOnly ? std::wstring() : text;
   m_nPreeditCursor = std::clamp(cursor, 0, static_cast<int>(m_sPreedit.size()));
+  m_bPreeditCaret = caretShown || m_sPreedit.empty();
   Invalidate();
   if (m_pManager)
     m_pManager->UpdateInputMethod(this);
@@ -363,6 +364,7 @@ void CRichEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_KILLFOCUS:
       // A composition does not follow the focus elsewhere.
       m_sPreedit.clear();
+      m_bPreeditCaret = true;
       Invalidate();
       CLabelUI::DoEvent(event);
       return;
@@ -409,7 +411,7 @@ void CRichEditUI::PaintText(CRenderContext& rc) {
     RECT at = placeOf(i);
     rc.FillRect(RECT{at.left, at.bottom - 1, at.right, at.bottom}, CurrentTextColor());
   }
-  if (IsFocused())
+  if (IsFocused() && m_bPreeditCaret)
     rc.FillRect(caretRect, CurrentTextColor());
   rc.PopClip();
 }

@@ -55,7 +55,7 @@ public:
   void PaintText(CRenderContext& rc) override;
 
   TInputMethodState GetInputMethodState() override;
-  void SetPreedit(const std::wstring& text, int cursor) override;
+  void SetPreedit(const std::wstring& text, int cursor, bool caretShown) override;
 
 private:
   struct TPlaced {
@@ -87,6 +87,7 @@ private:
   std::vector<TChar> m_content;
   std::wstring m_sPreedit;  // being composed by an input method, not yet content
   int m_nPreeditCursor = 0;
+  bool m_bPreeditCaret = true;
   CTextSelection m_sel;
   bool m_bDragging = false;
   DWORD m_dwSelectedBkColor = 0xFF99C9EF;

@@ -20,6 +20,7 @@ public:
   virtual ~IInputMethodUI() = default;
   virtual TInputMethodState GetInputMethodState() = 0;
   // The text being composed, drawn underlined at the caret until it is committed (as
-  // characters) or given up; `cursor` counts characters into it.
-  virtual void SetPreedit(const std::wstring& text, int cursor) = 0;
+  // characters) or given up; `cursor` counts characters into it, and the input method may
+  // hide the caret while it composes.
+  virtual void SetPreedit(const std::wstring& text, int cursor, bool caretShown) = 0;
 };

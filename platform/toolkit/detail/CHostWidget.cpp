@@ -174,11 +174,15 @@ void CHostWidget::inputMethodEvent(QInputMethodEvent* event) {
   // preedit stood.
   QString preedit = event->preeditString();
   int cursor = preedit.size();
-  for (const QInputMethodEvent::Attribute& a : event->attributes())
-    if (a.type == QInputMethodEvent::Cursor)
+  bool caretShown = true;
+  for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+    if (a.type == QInputMethodEvent::Cursor) {
       cursor = a.start;
+      caretShown = a.length != 0;
+    }
+  }
   if (IInputMethodUI* target = InputMethodTarget())
-    target->SetPreedit(preedit.toStdWString(), static_cast<int>(preedit.left(cursor).toStdWString().size()));
+    target->SetPreedit(preedit.toStdWString(), static_cast<int>(preedit.left(cursor).toStdWString().size()), caretShown);
   for (uint cp : event->commitString().toUcs4())
     Send(WM_CHAR, cp, 0);
   event->accept();

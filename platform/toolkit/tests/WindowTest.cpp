@@ -921,8 +921,11 @@ QInputMethodQueryEvent Ask(QWidget* widget) {
 
 QRect CursorOf(QWidget* widget) { return Ask(widget).value(Qt::ImCursorRectangle).toRect(); }
 
-void Compose(QWidget* widget, const QString& preedit, const QString& commit = QString()) {
-  QList<QInputMethodEvent::Attribute> attributes{{QInputMethodEvent::Cursor, preedit.size(), 1, QVariant()}};
+// The caret at `cursor` within the preedit (-1: its end), shown or hidden.
+void Compose(QWidget* widget, const QString& preedit, const QString& commit = QString(), int cursor = -1,
+             bool caretShown = true) {
+  QList<QInputMethodEvent::Attribute> attributes{
+      {QInputMethodEvent::Cursor, cursor < 0 ? preedit.size() : cursor, caretShown ? 1 : 0, QVariant()}};
   QInputMethodEvent event(preedit, attributes);
   event.setCommitString(commit);
   QApplication::sendEvent(widget, &event);
@@ -999,6 +1002,15 @@ TEST_F(WindowTest, TextBoxesAnswerTheInputMethodAndShowWhatIsComposedAtTheCaret)
     // Hanzi may touch that row here and there; the line is gone.
     EXPECT_LT(InkOnRow(done, underline, afterAb.left() + 1, composing.left(), ground), line / 2);
     QRect committed = CursorOf(widget);
+
+    // An input method may hide the caret while it composes.
+    Compose(widget, "nn", QString(), 0, true);
+    int caretX = CursorOf(widget).left();
+    int middle = CursorOf(widget).center().y();
+    QRgb caretInk = Shot(m_wnd).pixel(caretX, middle);
+    Compose(widget, "nn", QString(), 0, false);
+    EXPECT_NE(Shot(m_wnd).pixel(caretX, middle), caretInk) << "no caret drawn";
+    EXPECT_EQ(CursorOf(widget).left(), caretX) << "the candidate window still has its place";
 
     // A composition given up leaves no trace either.
     Compose(widget, "xyz");
