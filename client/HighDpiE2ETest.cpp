@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 using namespace testsupport;
@@ -90,12 +92,20 @@ QImage ClassroomPicture(CXServer& x, int dpi, const PrivateProgramFolder& progra
   fs::path log = home.DataHome() / "LumoraStu" / "LumoraStu.log";
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("room 1001 entered") != std::string::npos; }))
       << ReadFile(log);
-  // The first picture may still show the window before it entered the room.
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(shots / "shot-0003.png"); })) << lumora.Stderr();
+  // A picture begun after the room was entered: the one after the next.
+  std::error_code error;
+  auto taken = std::distance(fs::directory_iterator(shots, error), fs::directory_iterator());
+  char name[32];
+  std::snprintf(name, sizeof name, "shot-%04d.png", static_cast<int>(taken) + 2);
+  fs::path shot = shots / name;
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(shot); })) << lumora.Stderr();
+  // Written whole before the next one starts.
+  std::snprintf(name, sizeof name, "shot-%04d.png", static_cast<int>(taken) + 3);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(shots / name); })) << lumora.Stderr();
   lumora.Signal(SIGINT);
   EXPECT_TRUE(lumora.WaitExit(std::chrono::seconds(30)).has_value());
   App();
-  return QImage(QString::fromStdString((shots / "shot-0003.png").string())).convertToFormat(QImage::Format_RGB32);
+  return QImage(QString::fromStdString(shot.string())).convertToFormat(QImage::Format_RGB32);
 }
 
 // Share of 8x8 blocks whose average colour differs by more than a text's anti-aliasing does.
@@ -153,7 +163,9 @@ TEST(HighDpiE2ETest, TheWindowKeepsItsLayoutAtEveryDesktopScale) {
                                    static_cast<int>(std::ceil(kLogicalHeight * scale))))
         << "the window opens at the desktop's scale, fractions kept";
     QImage back = scaled.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    EXPECT_LT(DifferentBlocks(plain, back), 0.03) << "the same layout, scaled";
+    double different = DifferentBlocks(plain, back);
+    EXPECT_LT(different, 0.03) << "the same layout, scaled";
+    std::printf("Xft.dpi %d: %.4f of the blocks differ\n", dpi, different);
   }
 }
 
@@ -177,8 +189,10 @@ TEST(HighDpiE2ETest, PicturesAreSharpAtTwiceTheSize) {
   // get, not stretched.
   QRect icons(2 * 560, 0, 2 * 240, 2 * 48);
   int detail = SquaresWithDetail(sharp, icons);
+  int stretched = SquaresWithDetail(blurred, icons);
+  std::printf("2x2 squares with detail: %d sharp, %d stretched\n", detail, stretched);
   EXPECT_GT(detail, 200);
-  EXPECT_GT(detail, 4 * SquaresWithDetail(blurred, icons));
+  EXPECT_GT(detail, 4 * stretched);
   QImage down = sharp.scaled(QSize(kLogicalWidth, kLogicalHeight), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QImage plain = ClassroomPicture(x, 96, program);
   EXPECT_LT(DifferentBlocks(plain, down), 0.03) << "the sharp window is the plain one, scaled";
