@@ -5,13 +5,16 @@
 #include "CPaintManagerUI.h"
 #include "CRenderContext.h"
 #include "CTextSprite.h"
+#include "CTrayIcon.h"
 #include "ToolkitTestEnv.h"
 #include "UITestDriver.h"
 #include "WindowImplBase.h"
 
 #include "TempDataDir.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,16 @@ TEST(HighDpiTest, DoubleResolutionPicturesFillTheirLogicalPlace) {
   EXPECT_GT(SquaresWithDetail(shot, disc), 10) << "the disc's edge is drawn at device pixels";
   EXPECT_GT(SquaresWithDetail(shot, sprite), 10) << "the sprite's outline is drawn at device pixels";
   EXPECT_LT(layered->SpriteSize().cx, 40) << "a sprite's size stays logical";
+
+  // The tray icon takes the sharp variant beside its file as well.
+  SavePicture(dir.Root() / "tray.png", 1, 0xFF00FF00, 0xFF00FF00);
+  SavePicture(dir.Root() / "tray@2x.png", 2, 0xFF0000FF, 0xFF0000FF);
+  CTrayIcon tray;
+  ASSERT_TRUE(tray.Create(wnd.GetHWND(), L"tray.png", L"Lumora"));
+  QIcon icon = static_cast<QSystemTrayIcon*>(tray.GetNativeIcon())->icon();
+  QImage trayShown = icon.pixmap(QSize(20, 10)).toImage();
+  EXPECT_EQ(trayShown.size(), QSize(40, 20));
+  EXPECT_EQ(trayShown.pixel(30, 15), 0xFF0000FFu);
 
   wnd.DestroyWindow();
   uitest::PumpPending();
