@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <set>
 
 using namespace testsupport;
@@ -96,6 +97,68 @@ TEST(ClassroomEndToEndTest, EndingWhileTheRoomFloodsTheWindowLeavesCleanly) {
     return actions.find("\"type\":\"logout\"") != std::string::npos ||
            actions.find("\"type\":\"disconnected\"") != std::string::npos;
   })) << ReadFile(record);
+}
+
+// A private session bus, optionally with the desktop's screen saver service on it.
+class CSessionBus {
+public:
+  explicit CSessionBus(bool withScreenSaver)
+      : m_daemon(ProcessSpec{"/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address=1"}, {}, {}}) {
+    if (!m_daemon.WaitForOutput("\n", std::chrono::seconds(20)))
+      throw std::runtime_error("dbus-daemon did not start");
+    m_address = m_daemon.Stdout();
+    m_address.erase(m_address.find_last_not_of("\r\n") + 1);
+    if (!withScreenSaver)
+      return;
+    m_screenSaver = std::make_unique<ChildProcess>(
+        ProcessSpec{FAKE_SCREENSAVER, {"screensaver"}, {{"DBUS_SESSION_BUS_ADDRESS", m_address}}, {}});
+    if (!m_screenSaver->WaitForOutput("ready\n", std::chrono::seconds(20)))
+      throw std::runtime_error("fake_screensaver did not start");
+  }
+  const std::string& Address() const { return m_address; }
+  std::string Heard() { return m_screenSaver ? m_screenSaver->Stdout() : std::string(); }
+
+private:
+  ChildProcess m_daemon;
+  std::unique_ptr<ChildProcess> m_screenSaver;
+  std::string m_address;
+};
+
+// The screen stays on from the class's start to its end through the desktop's service; with
+// no service one line says so. Nothing else is started for it.
+TEST(ClassroomEndToEndTest, TheScreenStaysOnWhileTheClassIsOn) {
+  for (bool withService : {true, false}) {
+    SCOPED_TRACE(withService ? "screen saver service" : "no service");
+    CSessionBus bus(withService);
+    TempDataDir home;
+    PrivateProgramFolder program;
+    CSimProcess sim("test-class-ends.json", home.Root() / "actions.jsonl");
+    fs::path deploy = home.Root() / "deploy.ini";
+    WriteFile(deploy, sim.DeploySettings());
+    ProcessSpec spec;
+    spec.program = program.Program().string();
+    spec.args = {"LoginTy=0&ClassID=1001&p=lumora|web|5001|x|e"};
+    // No xdg-screensaver or xset to fall back on: an empty PATH.
+    spec.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"LUMORA_DEPLOY", deploy.string()},
+                {"DBUS_SESSION_BUS_ADDRESS", bus.Address()}, {"PATH", (home.Root() / "nothing").string()}};
+    ChildProcess lumora(spec);
+    fs::path log = home.DataHome() / "LumoraStu" / "LumoraStu.log";
+    auto logHas = [&](const std::string& text) { return ReadFile(log).find(text) != std::string::npos; };
+    ASSERT_TRUE(WaitUntil([&] { return logHas("class state 2"); })) << ReadFile(log);
+    if (withService) {
+      EXPECT_TRUE(WaitUntil([&] { return bus.Heard().find("UnInhibit") != std::string::npos; })) << bus.Heard();
+      EXPECT_EQ(bus.Heard(), "ready\nInhibit lumora 正在上课 -> 41\nUnInhibit 41\n");
+      EXPECT_LT(ReadFile(log).find("screen kept on by org.freedesktop.ScreenSaver"), ReadFile(log).find("class state 2"));
+    } else {
+      std::string text = ReadFile(log);
+      size_t first = text.find("nor the desktop portal keeps the screen on");
+      EXPECT_NE(first, std::string::npos) << text;
+      EXPECT_EQ(text.find("nor the desktop portal keeps the screen on", first + 1), std::string::npos);
+    }
+    lumora.Signal(SIGTERM);
+    ASSERT_TRUE(lumora.WaitExit(std::chrono::seconds(30)).has_value());
+    EXPECT_EQ(lumora.Stderr().find("xdg-screensaver"), std::string::npos) << lumora.Stderr();
+  }
 }
 
 }  // namespace

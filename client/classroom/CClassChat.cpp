@@ -18,6 +18,7 @@
 #include "ClassEvent.h"
 #include "ClassStudentDlg.h"
 #include "OpenWebAddress.h"
+#include "DesktopOpen.h"
 #include "DownFile.h"
 #include "GiftRecord.h"
 #include "PubUtils.h"
@@ -169,8 +170,12 @@ bool CClassChat::Notify(TNotifyUI& msg) {
 void CClassChat::OpenLink(const std::wstring& target) {
   // Only http and https reach the browser; anything else is logged and dropped.
   std::string address = WideToUtf8(target);
-  if (!OpenWebAddress(address))
-    TheLog().Write(2, "ClassStudentDlg::Notify", "link not opened: %s", address.c_str());
+  if (OpenWebAddress(address))
+    return;
+  TheLog().Write(2, "ClassStudentDlg::Notify", "link not opened: %s", address.c_str());
+  // A web address the desktop could not take: nothing there opens pages.
+  if (IsWebAddress(address))
+    m_window.ShowNotice(kNoDesktopOpener, 0);
 }
 
 void CClassChat::ShowTeacherOnly(bool teacherOnly) {

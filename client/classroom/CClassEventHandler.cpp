@@ -154,6 +154,10 @@ void CClassEventHandler::ClassState(const std::string& state) {
     c.lblClassPrompt->SetText(L"课间休息");
   else if (state == "2")
     c.lblClassPrompt->SetText(L"直播已结束");
+  if (state == "1" || state == "3")
+    m_screenSaver.Inhibit("正在上课");
+  else
+    m_screenSaver.Release();
 }
 
 void CClassEventHandler::ResetClass(const MsgPayload& payload) {

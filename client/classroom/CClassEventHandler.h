@@ -2,6 +2,7 @@
 // The room's events (WM_CLASS_COMMAND 0 to 50) and the user web service's results
 // (WM_USER_COMMAND 0 to 8) as the classroom window handles them. One table for each:
 // every part of the window registers the rows it owns; every payload is handed back.
+#include "CScreenSaverInhibitor.h"
 #include "MsgPayload.h"
 #include "UserPayload.h"
 #include "WinTypes.h"
@@ -55,4 +56,6 @@ private:
   std::array<EventRow, kLastCommandKind + 1> m_commandKinds;
   UserErrorRow m_userError;
   HWND m_noticeBox = nullptr;  // the one box that engine notices share
+  // Held while the class is on (live or in its break), through the desktop's own service.
+  CScreenSaverInhibitor m_screenSaver;
 };

@@ -346,6 +346,26 @@ TEST_F(ClassWindowTest, TwoNoticesWithResultFourShareOneBox) {
   EXPECT_EQ(CloseNotices(), 1);
 }
 
+TEST_F(ClassWindowTest, AChatLinkThatNothingCanOpenTellsTheStudent) {
+  // No xdg-open nor any browser to be found.
+  std::string path = std::getenv("PATH");
+  setenv("PATH", "/nonexistent", 1);
+  const char* browser = std::getenv("BROWSER");
+  std::string savedBrowser = browser ? browser : "";
+  unsetenv("BROWSER");
+  TNotifyUI link;
+  link.sType = L"link";
+  link.sText = L"https://www.lumora.example/lesson";
+  link.pSender = C().chatAllMsg;
+  W().Notify(link);
+  setenv("PATH", path.c_str(), 1);
+  if (browser)
+    setenv("BROWSER", savedBrowser.c_str(), 1);
+  EXPECT_EQ(Notice(), L"没有找到打开网页和文件的程序，请安装 xdg-utils 后再试。");
+  EXPECT_EQ(CloseNotices(), 1);
+  EXPECT_NE(NewLog().find("link not opened: https://www.lumora.example/lesson"), std::string::npos);
+}
+
 TEST_F(ClassWindowTest, LogUploadAskedTwiceWithinAMinuteRunsOnce) {
   int uploads = 0;
   W().RoomEvents().uploadLogs = [&uploads] { ++uploads; };

@@ -4,11 +4,13 @@
 #include "CData.h"
 #include "CFileDialog.h"
 #include "CUploadFileList.h"
+#include "DesktopOpen.h"
 #include "MsgPayload.h"
 #include "TextConv.h"
 #include "WinApi.h"
 #include "WinMessages.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -110,10 +112,17 @@ void CUploadFileDlg::OnPick(int number) {
   auto file = m_files.find(number);
   if (file == m_files.end())
     return;
-  bool opened = CData::Instance().OpenAttachment(number);
+  CData& data = CData::Instance();
+  bool opened = data.OpenAttachment(number);
   // Only an attachment goes to the browser; a document entry has nothing to download.
-  if (opened && m_box)
+  bool attachment = std::any_of(data.GetAttachments().begin(), data.GetAttachments().end(),
+                                [number](const AttachmentRecord& a) { return a.id == number; });
+  if (!m_box || !attachment)
+    return;
+  if (opened)
     m_box(L"正在下载\"" + file->second + L"\"，请在浏览器中查看下载的文件。");
+  else
+    m_box(kNoDesktopOpener);
 }
 
 void CUploadFileDlg::OnClick(TNotifyUI& msg) {

@@ -43,12 +43,43 @@ void CEditUI::SetCaret(int position) { MoveCaret(position, false); }
 
 void CEditUI::MoveCaret(int position, bool extend) {
   m_sel.Move(position, extend, static_cast<int>(m_sText.size()));
-  Invalidate();
+  CaretMoved();
 }
 
 void CEditUI::SetSel(int start, int end) {
   m_sel.Set(start, end, static_cast<int>(m_sText.size()));
+  CaretMoved();
+}
+
+void CEditUI::CaretMoved() {
   Invalidate();
+  if (m_pManager)
+    m_pManager->UpdateInputMethod(this);
+}
+
+void CEditUI::SetPreedit(const std::wstring& text, int cursor, bool caretShown) {
+  m_sPreedit = m_bReadOnly ? std::wstring() : text;
+  m_nPreeditCursor = std::clamp(cursor, 0, static_cast<int>(m_sPreedit.size()));
+  m_bPreeditCaret = caretShown || m_sPreedit.empty();
+  Invalidate();
+  if (m_pManager)
+    m_pManager->UpdateInputMethod(this);
+}
+
+TInputMethodState CEditUI::GetInputMethodState() {
+  TInputMethodState state;
+  state.enabled = IsEnabled() && !m_bReadOnly;
+  state.hidden = m_bPasswordMode;
+  state.cursor = CaretRect();
+  if (!m_bPasswordMode) {
+    state.text = m_sText;
+    state.cursorPos = m_sel.Caret();
+    int start = 0;
+    int end = 0;
+    GetSel(start, end);
+    state.anchorPos = start == m_sel.Caret() ? end : start;
+  }
+  return state;
 }
 
 std::wstring CEditUI::GetSelText() const {
@@ -177,7 +208,7 @@ void CEditUI::OnKeyDown(TEventUI& event) {
   if ((event.wKeyState & MK_CONTROL) && OnControlKey(event.wParam))
     return;
   if (m_sel.OnNavigationKey(event.wParam, (event.wKeyState & MK_SHIFT) != 0, static_cast<int>(m_sText.size()))) {
-    Invalidate();
+    CaretMoved();
     return;
   }
   switch (event.wParam) {
@@ -227,6 +258,13 @@ void CEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_BUTTONUP:
       m_bDragging = false;
       return;
+    case UIEVENT_KILLFOCUS:
+      // A composition does not follow the focus elsewhere.
+      m_sPreedit.clear();
+      m_bPreeditCaret = true;
+      Invalidate();
+      CLabelUI::DoEvent(event);
+      return;
     case UIEVENT_SETCURSOR:
       if (m_pManager)
         m_pManager->SetCursor(static_cast<int>(CWindowWnd::Cursor::IBeam));
@@ -258,10 +296,10 @@ int CEditUI::TextX(const std::wstring& shown, int index) const {
   return f.metrics.horizontalAdvance(QString::fromStdWString(shown.substr(0, static_cast<size_t>(index))));
 }
 
-void CEditUI::KeepCaretVisible(const std::wstring& shown, long boxWidth) {
+void CEditUI::KeepCaretVisible(const std::wstring& shown, int caret, long boxWidth) {
   // The caret's own pixel column must stay inside the box too.
   int room = static_cast<int>(std::max(0L, boxWidth - 1));
-  int caretX = TextX(shown, m_sel.Caret());
+  int caretX = TextX(shown, caret);
   if (caretX - m_nScrollX > room)
     m_nScrollX = caretX - room;
   if (caretX < m_nScrollX)
@@ -270,32 +308,62 @@ void CEditUI::KeepCaretVisible(const std::wstring& shown, long boxWidth) {
   m_nScrollX = std::clamp(m_nScrollX, 0, std::max(0, TextX(shown, static_cast<int>(shown.size())) - room));
 }
 
+RECT CEditUI::TextBox() const {
+  return RECT{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+              m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+}
+
+std::wstring CEditUI::ShownText(int& caret) const {
+  std::wstring shown = DisplayText();
+  caret = m_sel.Caret();
+  if (!m_sPreedit.empty()) {
+    shown.insert(static_cast<size_t>(caret), m_bPasswordMode ? std::wstring(m_sPreedit.size(), L'*') : m_sPreedit);
+    caret += m_nPreeditCursor;
+  }
+  return shown;
+}
+
+RECT CEditUI::CaretRect() {
+  if (!m_pManager)
+    return RECT{};
+  RECT box = TextBox();
+  int caret = 0;
+  std::wstring shown = ShownText(caret);
+  KeepCaretVisible(shown, caret, box.right - box.left);
+  const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
+  long top = (box.top + box.bottom - f.metrics.height()) / 2;
+  long x = box.left - m_nScrollX + TextX(shown, caret);
+  return RECT{x, top, x + 1, top + f.metrics.height()};
+}
+
 void CEditUI::PaintText(CRenderContext& rc) {
   if (!m_pManager)
     return;
-  RECT box{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-           m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-  std::wstring shown = DisplayText();
-  KeepCaretVisible(shown, box.right - box.left);
+  RECT box = TextBox();
+  RECT caretRect = CaretRect();
+  int caret = 0;
+  std::wstring shown = ShownText(caret);
   rc.PushClip(box);
   // Everything below is drawn in text coordinates shifted by the scroll offset.
   box.left -= m_nScrollX;
   box.right = std::max(box.right, box.left + TextX(shown, static_cast<int>(shown.size())) + 1);
-  const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
-  long top = (box.top + box.bottom - f.metrics.height()) / 2;
-  long bottom = top + f.metrics.height();
+  long top = caretRect.top;
+  long bottom = caretRect.bottom;
   int start = 0;
   int end = 0;
   GetSel(start, end);
-  if (start != end)
+  if (start != end && m_sPreedit.empty())
     rc.FillRect(RECT{box.left + TextX(shown, start), top, box.left + TextX(shown, end), bottom}, m_dwSelectedBkColor);
   if (shown.empty())
     rc.DrawText(m_sPromptText, box, m_dwPromptTextColor, m_iFont, m_uTextStyle);
   else
     rc.DrawText(shown, box, CurrentTextColor(), m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS);
-  if (IsFocused()) {
-    long x = box.left + TextX(shown, m_sel.Caret());
-    rc.FillRect(RECT{x, top, x + 1, bottom}, CurrentTextColor());
+  if (!m_sPreedit.empty()) {
+    int from = m_sel.Caret();
+    int to = from + static_cast<int>(m_sPreedit.size());
+    rc.FillRect(RECT{box.left + TextX(shown, from), bottom - 1, box.left + TextX(shown, to), bottom}, CurrentTextColor());
   }
+  if (IsFocused() && m_bPreeditCaret)
+    rc.FillRect(caretRect, CurrentTextColor());
   rc.PopClip();
 }

@@ -5,9 +5,10 @@
 // mouse drag and by double-click on a word; Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V through the
 // system clipboard. Password edits never copy or cut.
 #include "CLabelUI.h"
+#include "IInputMethodUI.h"
 #include "detail/CTextSelection.h"
 
-class CEditUI : public CLabelUI {
+class CEditUI : public CLabelUI, public IInputMethodUI {
 public:
   CEditUI();
   std::wstring GetClass() const override { return L"Edit"; }
@@ -43,20 +44,31 @@ public:
   void PaintStatusImage(CRenderContext& rc) override;
   void PaintText(CRenderContext& rc) override;
 
+  TInputMethodState GetInputMethodState() override;
+  void SetPreedit(const std::wstring& text, int cursor, bool caretShown) override;
+
 protected:
   std::wstring DisplayText() const;
   // Replaces the selection (or inserts at the caret) within the limit; false when nothing changed.
   bool InsertText(const std::wstring& text);
   bool DeleteSelection();
   void MoveCaret(int position, bool extend);
+  // Repaints and lets the input method follow the caret.
+  void CaretMoved();
   void OnKeyDown(TEventUI& event);
   // Ctrl+A, C, X and V; false for other keys, which keep their meaning under Ctrl.
   bool OnControlKey(WPARAM key);
   bool CopySelection() const;
   int CaretFromPoint(POINT pt);
   int TextX(const std::wstring& shown, int index) const;
-  // Scrolls the text sideways so that the caret stays inside a box of `boxWidth`.
-  void KeepCaretVisible(const std::wstring& shown, long boxWidth);
+  // Scrolls the text sideways so that the caret (at `caret` in `shown`) stays inside a box
+  // of `boxWidth`.
+  void KeepCaretVisible(const std::wstring& shown, int caret, long boxWidth);
+  RECT TextBox() const;
+  // The text as drawn, with the preedit at the caret, and the caret's place in it.
+  std::wstring ShownText(int& caret) const;
+  // The caret's column, top and bottom in window coordinates; scrolls it into view first.
+  RECT CaretRect();
 
   CTextSelection m_sel;
   bool m_bDragging = false;
@@ -70,6 +82,9 @@ protected:
   TImageSpec m_disabledImage;
   bool m_bHot = false;
   int m_nScrollX = 0;  // pixels of text hidden at the left
+  std::wstring m_sPreedit;  // being composed by an input method, not yet text
+  int m_nPreeditCursor = 0;
+  bool m_bPreeditCaret = true;
   std::wstring m_sPromptText;
   DWORD m_dwPromptTextColor = 0xFFA0A0A0;
 };

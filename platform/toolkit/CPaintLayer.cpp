@@ -5,9 +5,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+
 struct CPaintLayer::Impl {
   QImage image;
   RECT area;
+  qreal scale = 1;
 };
 
 CPaintLayer::CPaintLayer() : m_impl(std::make_unique<Impl>()) {}
@@ -26,9 +29,14 @@ void CPaintLayer::Paint(CRenderContext& rc, const RECT& area, const std::functio
   Impl& impl = *m_impl;
   bool moved = area.left != impl.area.left || area.top != impl.area.top || area.right != impl.area.right ||
                area.bottom != impl.area.bottom;
-  if (m_dirty || moved || impl.image.isNull()) {
-    if (impl.image.width() != width || impl.image.height() != height)
-      impl.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  // Drawn with the pixels the screen has, so that a scaling screen shows it sharp.
+  qreal scale = rc.Painter().device()->devicePixelRatioF();
+  if (m_dirty || moved || impl.image.isNull() || scale != impl.scale) {
+    QSize pixels(static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale)));
+    if (impl.image.size() != pixels)
+      impl.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    impl.image.setDevicePixelRatio(scale);
+    impl.scale = scale;
     impl.image.fill(Qt::transparent);
     QPainter painter(&impl.image);
     painter.translate(-area.left, -area.top);

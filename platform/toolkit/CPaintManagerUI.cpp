@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QInputMethod>
 #include <QScreen>
+#include <QWidget>
 
 #include <sys/stat.h>
 
@@ -114,6 +116,8 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
       return nullptr;
     failedImages.erase(failed);
   }
+  if (const TCachedImage* sharp = DoubleResolutionImage(name))
+    return sharp;
   QImage image = DecodePictureFile(QString::fromStdWString(path));
   std::string packed;
   if (image.isNull() && CResourceStore::ReadFromArchive(name, packed))
@@ -127,6 +131,27 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
   return &images.emplace(name, TCachedImage{std::move(image), info}).first->second;
 }
 
+const TCachedImage* CPaintManagerUI::Impl::DoubleResolutionImage(const std::wstring& name) {
+  // Any screen above 1 gets the sharp variant: a window may move there, and scaling
+  // down on a plain screen stays clean.
+  if (qApp->devicePixelRatio() <= 1.0)
+    return nullptr;
+  std::size_t dot = name.rfind(L'.');
+  std::size_t slash = name.find_last_of(L"/\\");
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+    return nullptr;
+  std::wstring variant = name.substr(0, dot) + L"@2x" + name.substr(dot);
+  QImage image = DecodePictureFile(QString::fromStdWString(CPaintManagerUI::ResolvePath(variant)));
+  std::string packed;
+  if (image.isNull() && CResourceStore::ReadFromArchive(variant, packed))
+    image = DecodePictureBytes(packed);
+  if (image.isNull())
+    return nullptr;
+  image.setDevicePixelRatio(2);
+  TImageInfo info{image.width() / 2, image.height() / 2};
+  return &images.emplace(name, TCachedImage{std::move(image), info, 2}).first->second;
+}
+
 // ---- application and resources --------------------------------------------------------
 
 void CPaintManagerUI::EnsureApplication() {
@@ -138,6 +163,16 @@ void CPaintManagerUI::EnsureApplication() {
   // environment still wins.
   if (!g_openGL && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
     qputenv("QT_XCB_GL_INTEGRATION", "none");
+  // Layout stays in logical pixels and Qt scales to the screen (Xft.dpi, the screen's
+  // density, QT_SCALE_FACTOR). A fractional scale is kept as the desktop gives it (150 %
+  // stays 1.5) unless QT_SCALE_FACTOR_ROUNDING_POLICY asks otherwise.
+  // The offscreen platform has no desktop to follow, only a made-up 100 dpi screen: there
+  // QT_SCALE_FACTOR alone scales.
+  if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+  if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR_ROUNDING_POLICY"))
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   static int argc = 1;
   static char name[] = "lumora";
   static char* argv[] = {name, nullptr};
@@ -537,12 +572,21 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     DispatchEvent(old, UIEVENT_KILLFOCUS, m_ptMouse, 0);
     SendNotify(old, L"killfocus");
   }
-  if (!control || !control->IsActive())
+  if (!control || !control->IsActive()) {
+    UpdateInputMethod(nullptr);
     return;
+  }
   m_pFocus = control;
   DispatchEvent(control, UIEVENT_SETFOCUS, m_ptMouse, 0);
   if (m_pFocus == control)
     SendNotify(control, L"setfocus");
+  UpdateInputMethod(m_pFocus);
+}
+
+void CPaintManagerUI::UpdateInputMethod(CControlUI* control) {
+  auto* widget = m_pWindow ? static_cast<QWidget*>(m_pWindow->GetNativeWidget()) : nullptr;
+  if (control == m_pFocus && widget && widget->hasFocus())
+    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
 }
 
 // ---- fonts, pictures, defaults ---------------------------------------------------------

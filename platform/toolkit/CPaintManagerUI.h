@@ -127,6 +127,10 @@ public:
 
   CControlUI* GetFocus() const { return m_pFocus; }
   void SetFocus(CControlUI* control);
+  // Tells the desktop's input method that the focused box's caret, text or state changed,
+  // so that its candidate window follows the caret. Only the focused control (null: none)
+  // counts.
+  void UpdateInputMethod(CControlUI* control);
   CControlUI* GetHot() const { return m_pHot; }
   // Cursor over the window; the arrow is restored before every UIEVENT_SETCURSOR, so a
   // control sets its own shape while handling that event.

@@ -187,8 +187,12 @@ bool CRenderContext::DrawImage(const std::wstring& name, const RECT& dest, const
   if (!image)
     return false;
   QRect target = ToQRect(dest);
-  if (source)
-    m_painter.drawImage(target, image->image, ToQRect(*source));
+  if (source) {
+    // Skin rectangles count logical pixels; a double-resolution picture has twice as many.
+    QRect from = ToQRect(*source);
+    m_painter.drawImage(target, image->image,
+                        QRect(from.topLeft() * image->scale, from.size() * image->scale));
+  }
   else
     m_painter.drawImage(target, image->image);
   return true;

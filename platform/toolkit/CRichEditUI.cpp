@@ -93,6 +93,8 @@ bool CRichEditUI::EraseSelection() {
 void CRichEditUI::Changed() {
   m_sText = GetText();
   Invalidate();
+  if (m_pManager)
+    m_pManager->UpdateInputMethod(this);
   SendNotify(L"textchanged");
 }
 
@@ -100,12 +102,75 @@ void CRichEditUI::SetCaret(int position) { MoveCaret(position, false); }
 
 void CRichEditUI::MoveCaret(int position, bool extend) {
   m_sel.Move(position, extend, GetCharCount());
-  Invalidate();
+  CaretMoved();
 }
 
 void CRichEditUI::SetSel(int start, int end) {
   m_sel.Set(start, end, GetCharCount());
+  CaretMoved();
+}
+
+void CRichEditUI::CaretMoved() {
   Invalidate();
+  if (m_pManager)
+    m_pManager->UpdateInputMethod(this);
+}
+
+void CRichEditUI::SetPreedit(const std::wstring& text, int cursor, bool caretShown) {
+  m_sPreedit = m_bReadOnly ? std::wstring() : text;
+  m_nPreeditCursor = std::clamp(cursor, 0, static_cast<int>(m_sPreedit.size()));
+  m_bPreeditCaret = caretShown || m_sPreedit.empty();
+  Invalidate();
+  if (m_pManager)
+    m_pManager->UpdateInputMethod(this);
+}
+
+TInputMethodState CRichEditUI::GetInputMethodState() {
+  TInputMethodState state;
+  state.enabled = IsEnabled() && !m_bReadOnly;
+  state.multiLine = true;
+  int caret = 0;
+  std::vector<TChar> shown = Shown(caret);
+  state.cursor = CaretRect(Place(shown), caret);
+  // Pictures stand as U+FFFC, so that positions count them as the caret does.
+  state.text = Flat();
+  state.cursorPos = m_sel.Caret();
+  int start = 0;
+  int end = 0;
+  GetSel(start, end);
+  state.anchorPos = start == m_sel.Caret() ? end : start;
+  return state;
+}
+
+std::vector<CRichEditUI::TChar> CRichEditUI::Shown(int& caret) const {
+  caret = m_sel.Caret();
+  std::vector<TChar> shown = m_content;
+  std::vector<TChar> preedit;
+  for (wchar_t ch : m_sPreedit)
+    preedit.push_back(TChar{ch, L""});
+  shown.insert(shown.begin() + caret, preedit.begin(), preedit.end());
+  caret += m_nPreeditCursor;
+  return shown;
+}
+
+RECT CRichEditUI::TextBox() const {
+  return RECT{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+              m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+}
+
+RECT CRichEditUI::CaretRect(const std::vector<TPlaced>& placed, int caret) {
+  if (placed.empty())
+    return RECT{};
+  RECT box = TextBox();
+  const TPlaced& at = placed[static_cast<size_t>(caret)];
+  long room = box.bottom - box.top;
+  if (at.y + at.h - m_nScrollY > room)
+    m_nScrollY = static_cast<int>(at.y + at.h - room);
+  if (at.y < m_nScrollY)
+    m_nScrollY = at.y;
+  long x = box.left + at.x;
+  long y = box.top + at.y - m_nScrollY;
+  return RECT{x, y, x + 1, y + at.h};
 }
 
 std::wstring CRichEditUI::GetSelText() const {
@@ -150,7 +215,7 @@ void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& val
     CLabelUI::SetAttribute(name, value);
 }
 
-std::vector<CRichEditUI::TPlaced> CRichEditUI::Place() {
+std::vector<CRichEditUI::TPlaced> CRichEditUI::Place(const std::vector<TChar>& content) {
   std::vector<TPlaced> placed;
   if (!m_pManager)
     return placed;
@@ -170,7 +235,7 @@ std::vector<CRichEditUI::TPlaced> CRichEditUI::Place() {
     x = 0;
     lineStart = upTo;
   };
-  for (const TChar& c : m_content) {
+  for (const TChar& c : content) {
     int w = 0;
     int h = lineHeight;
     if (c.ch == L'\n') {
@@ -195,7 +260,7 @@ std::vector<CRichEditUI::TPlaced> CRichEditUI::Place() {
 }
 
 int CRichEditUI::CaretFromPoint(POINT pt) {
-  std::vector<TPlaced> placed = Place();
+  std::vector<TPlaced> placed = Place(m_content);
   if (placed.empty())
     return GetCharCount();
   int x = static_cast<int>(pt.x - m_rcItem.left - m_rcTextPadding.left);
@@ -247,7 +312,7 @@ void CRichEditUI::OnKeyDown(TEventUI& event) {
   if ((event.wKeyState & MK_CONTROL) && OnControlKey(event.wParam))
     return;
   if (m_sel.OnNavigationKey(event.wParam, (event.wKeyState & MK_SHIFT) != 0, GetCharCount())) {
-    Invalidate();
+    CaretMoved();
     return;
   }
   switch (event.wParam) {
@@ -296,6 +361,13 @@ void CRichEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_BUTTONUP:
       m_bDragging = false;
       return;
+    case UIEVENT_KILLFOCUS:
+      // A composition does not follow the focus elsewhere.
+      m_sPreedit.clear();
+      m_bPreeditCaret = true;
+      Invalidate();
+      CLabelUI::DoEvent(event);
+      return;
     default:
       CLabelUI::DoEvent(event);
   }
@@ -304,43 +376,42 @@ void CRichEditUI::DoEvent(TEventUI& event) {
 void CRichEditUI::PaintText(CRenderContext& rc) {
   if (!m_pManager)
     return;
-  RECT box{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-           m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-  std::vector<TPlaced> placed = Place();
-  // Keep the caret's line in view.
-  const TPlaced& caret = placed[static_cast<size_t>(m_sel.Caret())];
-  long room = box.bottom - box.top;
-  if (caret.y + caret.h - m_nScrollY > room)
-    m_nScrollY = static_cast<int>(caret.y + caret.h - room);
-  if (caret.y < m_nScrollY)
-    m_nScrollY = caret.y;
+  RECT box = TextBox();
+  int caret = 0;
+  std::vector<TChar> shown = Shown(caret);
+  std::vector<TPlaced> placed = Place(shown);
+  RECT caretRect = CaretRect(placed, caret);
   const TQtFont& f = m_pManager->GetImpl().Font(*m_pManager, m_iFont, 0);
   QPainter& painter = rc.Painter();
   rc.PushClip(box);
   painter.setFont(f.font);
   painter.setPen(QColor::fromRgba(CurrentTextColor()));
+  auto placeOf = [&](size_t i) {
+    const TPlaced& p = placed[i];
+    long x = box.left + p.x;
+    long y = box.top + p.y - m_nScrollY;
+    return RECT{x, y, x + p.w, y + p.h};
+  };
   int selStart = 0;
   int selEnd = 0;
   GetSel(selStart, selEnd);
-  for (int i = selStart; i < selEnd; ++i) {
-    const TPlaced& p = placed[static_cast<size_t>(i)];
-    long x = box.left + p.x;
-    long y = box.top + p.y - m_nScrollY;
-    rc.FillRect(RECT{x, y, x + p.w, y + p.h}, m_dwSelectedBkColor);
+  if (m_sPreedit.empty())
+    for (int i = selStart; i < selEnd; ++i)
+      rc.FillRect(placeOf(static_cast<size_t>(i)), m_dwSelectedBkColor);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    RECT at = placeOf(i);
+    if (shown[i].ch == 0)
+      rc.DrawImage(shown[i].picture, at);
+    else if (shown[i].ch != L'\n')
+      painter.drawText(QPoint(static_cast<int>(at.left), static_cast<int>(at.top) + f.metrics.ascent()),
+                       QString::fromStdWString(std::wstring(1, shown[i].ch)));
   }
-  for (size_t i = 0; i < m_content.size(); ++i) {
-    const TPlaced& p = placed[i];
-    int x = static_cast<int>(box.left) + p.x;
-    int y = static_cast<int>(box.top) + p.y - m_nScrollY;
-    if (m_content[i].ch == 0)
-      rc.DrawImage(m_content[i].picture, RECT{x, y, x + p.w, y + p.h});
-    else if (m_content[i].ch != L'\n')
-      painter.drawText(QPoint(x, y + f.metrics.ascent()), QString::fromStdWString(std::wstring(1, m_content[i].ch)));
+  // The preedit is underlined, line by line as it wraps.
+  for (size_t i = static_cast<size_t>(m_sel.Caret()); i < m_sel.Caret() + m_sPreedit.size(); ++i) {
+    RECT at = placeOf(i);
+    rc.FillRect(RECT{at.left, at.bottom - 1, at.right, at.bottom}, CurrentTextColor());
   }
-  if (IsFocused()) {
-    int x = static_cast<int>(box.left) + caret.x;
-    int y = static_cast<int>(box.top) + caret.y - m_nScrollY;
-    rc.FillRect(RECT{x, y, x + 1, y + caret.h}, CurrentTextColor());
-  }
+  if (IsFocused() && m_bPreeditCaret)
+    rc.FillRect(caretRect, CurrentTextColor());
   rc.PopClip();
 }

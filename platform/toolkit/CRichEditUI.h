@@ -4,11 +4,12 @@
 // clipboard keys and mouse selection work as in CEditUI; copying takes the text only, since a
 // picture has no text of its own.
 #include "CLabelUI.h"
+#include "IInputMethodUI.h"
 #include "detail/CTextSelection.h"
 
 #include <vector>
 
-class CRichEditUI : public CLabelUI {
+class CRichEditUI : public CLabelUI, public IInputMethodUI {
 public:
   struct TChar {
     wchar_t ch = 0;        // 0 for a picture
@@ -53,17 +54,28 @@ public:
   void DoEvent(TEventUI& event) override;
   void PaintText(CRenderContext& rc) override;
 
+  TInputMethodState GetInputMethodState() override;
+  void SetPreedit(const std::wstring& text, int cursor, bool caretShown) override;
+
 private:
   struct TPlaced {
     int x, y, w, h;
   };
-  // Positions of every character at the current width; the extra last entry is the end.
-  std::vector<TPlaced> Place();
+  // Positions of every character of `content` at the current width; the extra last entry
+  // is the end.
+  std::vector<TPlaced> Place(const std::vector<TChar>& content);
+  // The content as drawn, with the preedit at the caret, and the caret's place in it.
+  std::vector<TChar> Shown(int& caret) const;
+  RECT TextBox() const;
+  // Scrolls the caret's line into view and returns the caret in window coordinates.
+  RECT CaretRect(const std::vector<TPlaced>& placed, int caret);
   bool Room() const { return m_nMaxChar == 0 || GetCharCount() < m_nMaxChar; }
   void Changed();
   // Removes the selection without notifying; false when nothing was selected.
   bool EraseSelection();
   void MoveCaret(int position, bool extend);
+  // Repaints and lets the input method follow the caret.
+  void CaretMoved();
   void OnKeyDown(TEventUI& event);
   // Ctrl+A, C, X and V; false for other keys, which keep their meaning under Ctrl.
   bool OnControlKey(WPARAM key);
@@ -73,6 +85,9 @@ private:
   std::wstring Flat() const;
 
   std::vector<TChar> m_content;
+  std::wstring m_sPreedit;  // being composed by an input method, not yet content
+  int m_nPreeditCursor = 0;
+  bool m_bPreeditCaret = true;
   CTextSelection m_sel;
   bool m_bDragging = false;
   DWORD m_dwSelectedBkColor = 0xFF99C9EF;

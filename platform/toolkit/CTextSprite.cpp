@@ -2,14 +2,17 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 struct CTextSprite::Impl {
   QImage image;
+  QSize size;  // logical
 };
 
 CTextSprite::CTextSprite(const std::wstring& text, const std::wstring& family, int pixelSize, DWORD penArgb,
@@ -21,7 +24,13 @@ CTextSprite::CTextSprite(const std::wstring& text, const std::wstring& family, i
   QString s = QString::fromStdWString(text);
   // One pixel of room around the outline.
   QSize size(std::max(1, metrics.horizontalAdvance(s) + 2), std::max(1, metrics.height() + 2));
-  m_impl->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  // As many pixels as the sharpest screen has: the sprite is drawn at its logical size.
+  qreal scale = qApp ? qApp->devicePixelRatio() : 1.0;
+  m_impl->image = QImage(QSize(static_cast<int>(std::ceil(size.width() * scale)),
+                               static_cast<int>(std::ceil(size.height() * scale))),
+                         QImage::Format_ARGB32_Premultiplied);
+  m_impl->image.setDevicePixelRatio(scale);
+  m_impl->size = size;
   m_impl->image.fill(Qt::transparent);
   QPainterPath path;
   path.addText(QPointF(1, 1 + metrics.ascent()), font, s);
@@ -36,6 +45,6 @@ CTextSprite::CTextSprite(const std::wstring& text, const std::wstring& family, i
 
 CTextSprite::~CTextSprite() = default;
 
-SIZE CTextSprite::GetSize() const { return SIZE{m_impl->image.width(), m_impl->image.height()}; }
+SIZE CTextSprite::GetSize() const { return SIZE{m_impl->size.width(), m_impl->size.height()}; }
 
 const void* CTextSprite::Picture() const { return &m_impl->image; }

@@ -20,12 +20,13 @@ CTrayIcon::~CTrayIcon() = default;
 
 bool CTrayIcon::Create(HWND owner, const std::wstring& iconFile, const std::wstring& toolTip) {
   CPaintManagerUI::EnsureApplication();
-  QPixmap picture(QString::fromStdWString(CPaintManagerUI::ResolvePath(iconFile)));
-  if (picture.isNull()) {
+  QString path = QString::fromStdWString(CPaintManagerUI::ResolvePath(iconFile));
+  if (QPixmap(path).isNull()) {
     UILog(2, "CTrayIcon::Create", "icon %s does not load", WideToUtf8(iconFile).c_str());
     return false;
   }
-  m_impl->icon = std::make_unique<QSystemTrayIcon>(QIcon(picture));
+  // Built from the file name, the icon takes its "@2x" variant beside it on scaling screens.
+  m_impl->icon = std::make_unique<QSystemTrayIcon>(QIcon(path));
   m_impl->icon->setToolTip(QString::fromStdWString(toolTip));
   QObject::connect(m_impl->icon.get(), &QSystemTrayIcon::activated, [owner](QSystemTrayIcon::ActivationReason reason) {
     LPARAM mouse = reason == QSystemTrayIcon::Context ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;

@@ -122,6 +122,21 @@ TEST_F(PopupTest, PickingAnAttachmentOpensItAndSaysSo) {
   EXPECT_EQ(line, "http://127.0.0.1:1/notes.pdf");
 }
 
+TEST_F(PopupTest, WithNothingToOpenAnAttachmentTheStudentIsToldSo) {
+  fs::path empty = home.Home().Root() / "emptybin";
+  fs::create_directories(empty);
+  std::string path = std::getenv("PATH");
+  setenv("PATH", empty.string().c_str(), 1);
+  CData::Instance().AddAttachment(AttachmentRecord{7, "讲义.pdf", "http://127.0.0.1:1/notes.pdf"});
+  CUploadFileDlg* popup = Open(true);
+  popup->AddFile(7, L"讲义.pdf");
+  Show(*popup);
+  ASSERT_TRUE(uitest::Click(NameOf(*popup, 7)));
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !boxes.empty(); }));
+  EXPECT_EQ(boxes, std::vector<std::wstring>{L"没有找到打开网页和文件的程序，请安装 xdg-utils 后再试。"});
+}
+
 TEST_F(PopupTest, LocalDocumentIsAddedAndAnnouncedOrRefused) {
   CUploadFileDlg* popup = Open(false);
   CData::Instance().SetLiveMode(CUploadFileDlg::kClassTypeLocal);

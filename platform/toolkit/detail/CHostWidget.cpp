@@ -4,6 +4,8 @@
 #include "CPaintManagerUI.h"
 #include "CRenderContext.h"
 #include "CWindowWnd.h"
+#include "IInputMethodUI.h"
+#include "UILog.h"
 #include "WinMessages.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -157,10 +161,67 @@ void CHostWidget::keyReleaseEvent(QKeyEvent* event) {
     Send(WM_KEYUP, vk, static_cast<LPARAM>(KeyState(Qt::NoButton, event->modifiers())));
 }
 
+IInputMethodUI* CHostWidget::InputMethodTarget() const {
+  CPaintManagerUI* pm = m_owner ? m_owner->GetPaintManager() : nullptr;
+  return pm ? dynamic_cast<IInputMethodUI*>(pm->GetFocus()) : nullptr;
+}
+
 void CHostWidget::inputMethodEvent(QInputMethodEvent* event) {
+  if (event->replacementLength() != 0)
+    UILog(1, "CHostWidget::inputMethodEvent", "replacing %d characters around the caret is not supported",
+          event->replacementLength());
+  // The composition ends before its result arrives, so the committed text lands where the
+  // preedit stood.
+  QString preedit = event->preeditString();
+  int cursor = preedit.size();
+  bool caretShown = true;
+  for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+    if (a.type == QInputMethodEvent::Cursor) {
+      cursor = a.start;
+      caretShown = a.length != 0;
+    }
+  }
+  if (IInputMethodUI* target = InputMethodTarget())
+    target->SetPreedit(preedit.toStdWString(), static_cast<int>(preedit.left(cursor).toStdWString().size()), caretShown);
   for (uint cp : event->commitString().toUcs4())
     Send(WM_CHAR, cp, 0);
   event->accept();
+}
+
+QVariant CHostWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+  IInputMethodUI* target = InputMethodTarget();
+  if (!target)
+    return query == Qt::ImEnabled ? QVariant(false) : QWidget::inputMethodQuery(query);
+  TInputMethodState state = target->GetInputMethodState();
+  // Positions count UTF-16 units, as Qt's text does.
+  auto units = [&state](int chars) {
+    return QString::fromStdWString(state.text.substr(0, static_cast<size_t>(std::max(chars, 0)))).size();
+  };
+  switch (query) {
+    case Qt::ImEnabled:
+      return state.enabled;
+    case Qt::ImCursorRectangle:
+      return QRect(QPoint(state.cursor.left, state.cursor.top), QPoint(state.cursor.right - 1, state.cursor.bottom - 1));
+    case Qt::ImSurroundingText:
+      return QString::fromStdWString(state.text);
+    case Qt::ImCursorPosition:
+      return units(state.cursorPos);
+    case Qt::ImAnchorPosition:
+      return units(state.anchorPos);
+    case Qt::ImCurrentSelection: {
+      int from = std::min(state.cursorPos, state.anchorPos);
+      int to = std::max(state.cursorPos, state.anchorPos);
+      return QString::fromStdWString(state.text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    }
+    case Qt::ImHints: {
+      Qt::InputMethodHints hints = state.multiLine ? Qt::ImhMultiLine : Qt::ImhNone;
+      if (state.hidden)
+        hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+      return static_cast<int>(hints);
+    }
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
 }
 
 void CHostWidget::focusInEvent(QFocusEvent*) { Send(WM_SETFOCUS, 0, 0); }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CWindowWnd;
+class IInputMethodUI;
 
 class CHostWidget : public QWidget {
 public:
@@ -24,6 +25,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -32,6 +34,8 @@ protected:
 
 private:
   long Send(unsigned msg, unsigned long wParam, long lParam);
+  // The focused control when it takes input-method text, else null.
+  IInputMethodUI* InputMethodTarget() const;
 
   CWindowWnd* m_owner;
 };

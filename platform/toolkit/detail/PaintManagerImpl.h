@@ -54,7 +54,8 @@ struct TFileStamp {
 
 struct TCachedImage {
   QImage image;
-  TImageInfo info;
+  TImageInfo info;  // logical size: the picture's pixels divided by `scale`
+  int scale = 1;    // 2 for a double-resolution variant ("name@2x.png")
 };
 
 struct CPaintManagerUI::Impl {
@@ -62,6 +63,8 @@ struct CPaintManagerUI::Impl {
 
   const TQtFont& Font(const CPaintManagerUI& pm, int index, unsigned extraStyle);
   const TCachedImage* Image(const std::wstring& name);
+  // The "name@2x" variant when a screen scales above 1; null when there is none.
+  const TCachedImage* DoubleResolutionImage(const std::wstring& name);
 
   CManagerObject object;
   std::unordered_map<std::wstring, TCachedImage> images;

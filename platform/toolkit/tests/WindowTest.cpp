@@ -18,9 +18,12 @@
 
 #include "TempDataDir.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -904,4 +907,140 @@ TEST(WindowLifeTest, MissingSkinFailsCreationWithOneLogLine) {
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Count("DoesNotExist.xml"), 1);
   EXPECT_FALSE(wnd.IsVisible());
+}
+
+// ---- input methods ---------------------------------------------------------------------
+
+namespace {
+
+QInputMethodQueryEvent Ask(QWidget* widget) {
+  QInputMethodQueryEvent query(Qt::ImQueryAll);
+  QApplication::sendEvent(widget, &query);
+  return query;
+}
+
+QRect CursorOf(QWidget* widget) { return Ask(widget).value(Qt::ImCursorRectangle).toRect(); }
+
+// The caret at `cursor` within the preedit (-1: its end), shown or hidden.
+void Compose(QWidget* widget, const QString& preedit, const QString& commit = QString(), int cursor = -1,
+             bool caretShown = true) {
+  QList<QInputMethodEvent::Attribute> attributes{
+      {QInputMethodEvent::Cursor, cursor < 0 ? preedit.size() : cursor, caretShown ? 1 : 0, QVariant()}};
+  QInputMethodEvent event(preedit, attributes);
+  event.setCommitString(commit);
+  QApplication::sendEvent(widget, &event);
+}
+
+QImage Shot(CTestWnd& wnd) {
+  testsupport::TempDataDir dir;
+  std::string path = (dir.Root() / "shot.png").string();
+  return uitest::SaveWindowPng(wnd, path) ? QImage(QString::fromStdString(path)) : QImage();
+}
+
+// Pixels of the row just above `row`'s bottom between two columns that differ from `ground`.
+int InkOnRow(const QImage& shot, int row, int from, int to, QRgb ground) {
+  int ink = 0;
+  for (int x = from; x < to; ++x)
+    ink += shot.pixel(x, row) != ground;
+  return ink;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, TextBoxesAnswerTheInputMethodAndShowWhatIsComposedAtTheCaret) {
+  auto* widget = static_cast<QWidget*>(m_wnd.GetNativeWidget());
+  widget->activateWindow();
+  widget->setFocus();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return widget->hasFocus(); }));
+  for (const wchar_t* name : {L"edtInput", L"redChat"}) {
+    SCOPED_TRACE(QString::fromWCharArray(name).toStdString());
+    CControlUI* box = m_wnd.FindControl(name);
+    ASSERT_TRUE(uitest::Click(box));
+    uitest::TypeText(m_wnd, L"ab");
+
+    QInputMethodQueryEvent answer = Ask(widget);
+    EXPECT_TRUE(answer.value(Qt::ImEnabled).toBool());
+    EXPECT_EQ(answer.value(Qt::ImSurroundingText).toString(), QString("ab"));
+    EXPECT_EQ(answer.value(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_EQ(answer.value(Qt::ImAnchorPosition).toInt(), 2);
+    EXPECT_FALSE(answer.value(Qt::ImHints).toInt() & (Qt::ImhHiddenText | Qt::ImhNoPredictiveText));
+    QRect afterAb = answer.value(Qt::ImCursorRectangle).toRect();
+    const RECT& rc = box->GetPos();
+    EXPECT_TRUE(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top).contains(afterAb)) << "at the caret";
+
+    // The candidate window follows the caret: Qt hears of the move and sees the new place.
+    int moves = 0;
+    auto connection =
+        QObject::connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, [&] { ++moves; });
+    uitest::PressKey(m_wnd, VK_LEFT);
+    QObject::disconnect(connection);
+    EXPECT_GT(moves, 0);
+    QRect afterA = CursorOf(widget);
+    EXPECT_LT(afterA.left(), afterAb.left());
+    EXPECT_EQ(QGuiApplication::inputMethod()->cursorRectangle().toRect(), afterA);
+    uitest::PressKey(m_wnd, VK_END);
+
+    // Composing: the text stays as it was, the preedit shows underlined and the caret
+    // stands after it.
+    QImage before = Shot(m_wnd);
+    Compose(widget, "nn");
+    EXPECT_EQ(box->GetText(), L"ab");
+    QRect composing = CursorOf(widget);
+    EXPECT_GT(composing.left(), afterAb.left() + 4);
+    QImage shot = Shot(m_wnd);
+    int underline = afterAb.bottom();
+    QRgb ground = before.pixel(composing.left() - 2, underline);
+    int line = InkOnRow(shot, underline, afterAb.left() + 1, composing.left(), ground);
+    EXPECT_GE(line, composing.left() - afterAb.left() - 2) << "underlined from the caret to the preedit's end";
+    EXPECT_EQ(InkOnRow(before, underline, afterAb.left() + 1, composing.left(), ground), 0);
+
+    // Committed: text, no underline, nothing composed left behind.
+    Compose(widget, "", QString::fromWCharArray(L"你好"));
+    EXPECT_EQ(box->GetText(), L"ab你好");
+    EXPECT_EQ(Ask(widget).value(Qt::ImCursorPosition).toInt(), 4);
+    QImage done = Shot(m_wnd);
+    // Hanzi may touch that row here and there; the line is gone.
+    EXPECT_LT(InkOnRow(done, underline, afterAb.left() + 1, composing.left(), ground), line / 2);
+    QRect committed = CursorOf(widget);
+
+    // An input method may hide the caret while it composes.
+    Compose(widget, "nn", QString(), 0, true);
+    int caretX = CursorOf(widget).left();
+    int middle = CursorOf(widget).center().y();
+    QRgb caretInk = Shot(m_wnd).pixel(caretX, middle);
+    Compose(widget, "nn", QString(), 0, false);
+    EXPECT_NE(Shot(m_wnd).pixel(caretX, middle), caretInk) << "no caret drawn";
+    EXPECT_EQ(CursorOf(widget).left(), caretX) << "the candidate window still has its place";
+
+    // A composition given up leaves no trace either.
+    Compose(widget, "xyz");
+    Compose(widget, "");
+    EXPECT_EQ(box->GetText(), L"ab你好");
+    EXPECT_EQ(CursorOf(widget), committed);
+  }
+}
+
+TEST_F(WindowTest, APasswordBoxAsksForHiddenTextAndOtherControlsForNoInputMethod) {
+  auto* widget = static_cast<QWidget*>(m_wnd.GetNativeWidget());
+  widget->activateWindow();
+  widget->setFocus();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return widget->hasFocus(); }));
+  ASSERT_TRUE(uitest::Click(m_wnd.FindControl(L"edtPassword")));
+  uitest::TypeText(m_wnd, L"secret");
+  QInputMethodQueryEvent answer = Ask(widget);
+  EXPECT_TRUE(answer.value(Qt::ImEnabled).toBool());
+  int hints = answer.value(Qt::ImHints).toInt();
+  EXPECT_TRUE(hints & Qt::ImhHiddenText);
+  EXPECT_TRUE(hints & Qt::ImhNoPredictiveText);
+  EXPECT_TRUE(hints & Qt::ImhSensitiveData);
+  EXPECT_TRUE(answer.value(Qt::ImSurroundingText).toString().isEmpty()) << "a password is never handed out";
+
+  auto* edit = Find<CEditUI>(L"edtInput");
+  ASSERT_TRUE(uitest::Click(edit));
+  edit->SetReadOnly(true);
+  EXPECT_FALSE(Ask(widget).value(Qt::ImEnabled).toBool()) << "a read-only box takes no input";
+  edit->SetReadOnly(false);
+
+  m_wnd.GetPaintManager()->SetFocus(nullptr);
+  EXPECT_FALSE(Ask(widget).value(Qt::ImEnabled).toBool()) << "no text box has the focus";
 }
