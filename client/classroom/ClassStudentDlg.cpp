@@ -28,6 +28,7 @@
 #include "WinApi.h"
 #include "WinMessages.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -36,6 +37,11 @@ namespace {
 constexpr wchar_t kCaption[] = L"Lumora 直播课堂";
 constexpr int kTopMessageLineHeight = 28;
 constexpr SIZE kTopMsgButton{27, 24};
+// What the chat tab keeps on a low window: four one-line messages (name line and text) and
+// the row below them.
+constexpr long kChatTabMinHeight = 4 * 48 + 30;
+// The smallest the column's picture shrinks to.
+constexpr long kColumnPictureMinHeight = 90;
 constexpr DWORD kSendMp3Pause = 4000;
 constexpr int kMusicFrames = 20;
 constexpr int kVoiceFrames = 4;
@@ -109,6 +115,10 @@ void ClassStudentDlg::InitWindow() {
 
   c.chatTab->OnSize += [this](CControlUI&) {
     PlaceTopMsgButton();
+    return true;
+  };
+  c.rightLayout->OnSize += [this](CControlUI&) {
+    FitRightColumn();
     return true;
   };
   m_voice.Attach();
@@ -474,11 +484,47 @@ void ClassStudentDlg::SwitchLayout(bool desktop) {
   boardParent->Remove(c.whiteBoardLayout, true);
   videoHome->AddAt(c.playerTea, 0);
   boardHome->AddAt(c.whiteBoardLayout, 0);
-  // The teacher's video keeps its aspect in the column: 16:9 for a shared desktop, 4:3 for a camera.
-  long columnWidth = c.teacherLayout->GetFixedWidth() > 0 ? c.teacherLayout->GetFixedWidth() : 312;
-  c.playerTea->SetFixedHeight(desktop ? 0 : columnWidth * 3 / 4);
-  c.whiteBoardLayout->SetFixedHeight(desktop ? columnWidth * 9 / 16 : 0);
+  // What leaves the column fills the board's place; what enters it is sized to the column.
+  (desktop ? static_cast<CControlUI*>(c.playerTea) : c.whiteBoardLayout)->SetFixedHeight(0);
+  FitRightColumn();
   GetPaintManagerUI().NeedUpdate();
+}
+
+void ClassStudentDlg::FitRightColumn() {
+  CClassControls& c = m_controls;
+  CControlUI* picture = c.teacherLayout->GetItemAt(0);
+  CControlUI* teacherRow = c.teacherLayout->GetItemAt(1);
+  if (!picture || !teacherRow)
+    return;
+  // The column's picture keeps its aspect: 4:3 for the teacher's camera, 16:9 for the board.
+  long width = c.rightLayout->GetFixedWidth();
+  long natural = m_state.desktopLayout ? width * 9 / 16 : width * 3 / 4;
+  long height = natural;
+  if (c.chatLayout->IsVisible() && c.rightLayout->GetHeight() > 0) {
+    // On a low window the picture yields first, so that the chat still shows a few messages.
+    long others = 0;
+    int shown = 0;
+    for (int i = 0; i < c.rightLayout->GetCount(); ++i) {
+      CControlUI* part = c.rightLayout->GetItemAt(i);
+      if (!part->IsVisible() || part->IsFloat())
+        continue;
+      ++shown;
+      if (part != c.teacherLayout && part != c.chatLayout)
+        others += part->GetFixedHeight();
+    }
+    others += c.rightLayout->GetChildPadding() * std::max(0, shown - 1);
+    for (int i = 0; i < c.chatLayout->GetCount(); ++i) {
+      CControlUI* part = c.chatLayout->GetItemAt(i);
+      if (part->IsVisible() && !part->IsFloat())
+        others += part->GetPadding().top + part->GetFixedHeight() + part->GetPadding().bottom;
+    }
+    long room = c.rightLayout->GetHeight() - others - kChatTabMinHeight - teacherRow->GetFixedHeight();
+    height = std::clamp(room, std::min(kColumnPictureMinHeight, natural), natural);
+  }
+  if (picture->GetFixedHeight() == height && c.teacherLayout->GetFixedHeight() == height + teacherRow->GetFixedHeight())
+    return;
+  picture->SetFixedHeight(height);
+  c.teacherLayout->SetFixedHeight(height + teacherRow->GetFixedHeight());
 }
 
 void ClassStudentDlg::SetTopMessage(const std::string& textFlow) {
