@@ -86,6 +86,7 @@ bool CClassCommands::Notify(TNotifyUI& msg) {
   }
   if (msg.sType == L"valuechanged" && msg.pSender == c.SliderMicVolume) {
     speakerVolume(c.SliderMicVolume->GetValue());
+    ShowSpeakerState();
     return true;
   }
   if (msg.sType == L"tabselect" && msg.pSender == c.chatTab) {
@@ -96,6 +97,7 @@ bool CClassCommands::Notify(TNotifyUI& msg) {
     int volume = speakerVolume(kReadVolume);
     if (volume >= 0)
       c.SliderMicVolume->SetValue(volume);
+    ShowSpeakerState();
     return false;  // the window starts its timers too
   }
   return msg.sType == L"itemclick";
@@ -281,9 +283,12 @@ void CClassCommands::SetFullScreen(bool full) {
       m_window.Dispatch(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     before = {c.titleLayout->IsOwnVisible(), c.featureLayout->IsOwnVisible(),   c.docLayout->IsOwnVisible(),
               c.chatLayout->IsOwnVisible(),  c.expandDocLayout->IsOwnVisible(), c.expandChatLayout->IsOwnVisible(),
-              c.contentLayout->GetInset()};
-    for (CControlUI* hidden :
-         {c.titleLayout, c.featureLayout, c.docLayout, c.chatLayout, c.expandDocLayout, c.expandChatLayout})
+              c.contentLayout->GetInset(),  c.rightLayout->IsOwnVisible()};
+    // The whole right column goes, not only the chat: the board fills the window.
+    for (CControlUI* hidden : {static_cast<CControlUI*>(c.titleLayout), static_cast<CControlUI*>(c.featureLayout),
+                               static_cast<CControlUI*>(c.docLayout), static_cast<CControlUI*>(c.chatLayout),
+                               static_cast<CControlUI*>(c.expandDocLayout), static_cast<CControlUI*>(c.expandChatLayout),
+                               static_cast<CControlUI*>(c.rightLayout), static_cast<CControlUI*>(c.btnHideTopMsg)})
       hidden->SetVisible(false);
     c.contentLayout->SetInset(RECT{0, 0, 0, 0});
     FollowTeacherVideo(false);
@@ -295,6 +300,8 @@ void CClassCommands::SetFullScreen(bool full) {
   c.chatLayout->SetVisible(before.chat);
   c.expandDocLayout->SetVisible(before.expandDoc);
   c.expandChatLayout->SetVisible(before.expandChat);
+  c.rightLayout->SetVisible(before.right);
+  m_window.UpdateTopMsgButton();
   c.fullscreenPageCtrlLayout->SetVisible(false);
   c.contentLayout->SetInset(before.contentInset);
   FollowTeacherVideo(c.docLayout->IsOwnVisible());
@@ -327,11 +334,23 @@ void CClassCommands::ToggleMute() {
     // The button remembers the volume it muted.
     slider->SetValue(static_cast<int>(c.btnMicNoVolume->GetTag()));
     speakerVolume(kUnmute);
+    ShowSpeakerState();
     return;
   }
   c.btnMicNoVolume->SetTag(static_cast<std::uintptr_t>(slider->GetValue()));
   slider->SetValue(0);
   speakerVolume(kMute);
+  ShowSpeakerState();
+}
+
+void CClassCommands::ShowSpeakerState() {
+  CClassControls& c = m_window.Controls();
+  bool muted = c.SliderMicVolume->GetValue() < kMutedBelow;
+  const std::wstring stem = muted ? L"speaker_muted" : L"speaker";
+  c.btnMicNoVolume->SetNormalImage(stem + L"_normal.png");
+  c.btnMicNoVolume->SetHotImage(stem + L"_over.png");
+  c.btnMicNoVolume->SetPushedImage(stem + L"_down.png");
+  c.btnMicNoVolume->SetToolTip(muted ? L"取消静音" : L"静音");
 }
 
 void CClassCommands::OpenHelp() {

@@ -58,12 +58,15 @@ private:
   void Search();
   void CloseSearch();
   void ToggleMute();
+  // The speaker button shows whether the class is muted (and what a click does).
+  void ShowSpeakerState();
   void OpenHelp();
   bool Banned();
 
   struct Remembered {
     bool title = true, feature = true, doc = true, chat = true, expandDoc = false, expandChat = false;
     RECT contentInset{};
+    bool right = true;
   };
 
   ClassStudentDlg& m_window;

@@ -131,6 +131,12 @@ TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
     EXPECT_FALSE(hidden->IsOwnVisible()) << WideToUtf8(hidden->GetName());
   EXPECT_FALSE(W().State().teacherVideoShown);  // the teacher's camera is on
   EXPECT_TRUE(W().IsMaximized());
+  // Nothing of the right column is left beside the board: it fills the window's width.
+  W().GetPaintManagerUI().UpdateLayout();
+  RECT client = W().GetClientRect();
+  EXPECT_FALSE(C().rightLayout->IsVisible());
+  EXPECT_EQ(C().wbParLayout->GetPos().left, client.left);
+  EXPECT_EQ(C().wbParLayout->GetPos().right, client.right);
 
   uitest::PressKey(W(), VK_ESCAPE);
   uitest::PumpPending();
@@ -140,7 +146,39 @@ TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
   EXPECT_TRUE(C().docLayout->IsOwnVisible());
   EXPECT_FALSE(C().chatLayout->IsOwnVisible());
   EXPECT_TRUE(C().expandChatLayout->IsOwnVisible());
+  EXPECT_TRUE(C().rightLayout->IsOwnVisible());
   EXPECT_TRUE(W().State().teacherVideoShown);
+}
+
+TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMessages) {
+  for (int k = 0; k < 8; ++k)
+    C().chatAllMsg->AddChatEntry(Teacher(), L"第" + std::to_wstring(k) + L"条消息", L"10:00:00");
+  struct Case {
+    int cx, cy;
+  };
+  for (const Case& size : {Case{800, 600}, Case{1000, 700}, Case{1280, 800}}) {
+    W().ResizeClient(size.cx, size.cy);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().bottom == size.cy; }));
+    W().GetPaintManagerUI().UpdateLayout();
+    const RECT& list = C().chatAllMsg->GetPos();
+    int whole = 0;
+    for (int i = 0; i < C().chatAllMsg->GetCount(); ++i) {
+      const RECT& entry = C().chatAllMsg->GetItemAt(i)->GetPos();
+      whole += entry.top >= list.top && entry.bottom <= list.bottom;
+    }
+    EXPECT_GE(whole, 4) << size.cx << "x" << size.cy;
+    // The teacher's row below the video stays whole, and the video keeps 4:3 room.
+    const RECT& teacher = C().teacherLayout->GetPos();
+    const RECT& row = C().teacherLayout->GetItemAt(1)->GetPos();
+    EXPECT_LE(row.bottom, teacher.bottom) << size.cx << "x" << size.cy;
+    EXPECT_GE(C().playerTea->GetHeight(), 90) << size.cx << "x" << size.cy;
+    EXPECT_LE(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4) << size.cx << "x" << size.cy;
+    // Nothing of the column runs past the window.
+    EXPECT_LE(C().rightLayout->GetItemAt(C().rightLayout->GetCount() - 1)->GetPos().bottom, size.cy);
+    EXPECT_LE(C().btnSendChat->GetPos().bottom, size.cy) << size.cx << "x" << size.cy;
+  }
+  // A tall window gives the video its full 4:3 height again.
+  EXPECT_EQ(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4);
 }
 
 TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
@@ -219,10 +257,14 @@ TEST_F(ClassCommandsTest, VolumeSliderAndMuteDriveThePlaybackDevice) {
     return value;
   };
   EXPECT_EQ(C().SliderMicVolume->GetValue(), 40);  // read at "windowinit"
+  EXPECT_EQ(C().btnMicNoVolume->GetNormalImage(), L"speaker_normal.png");
   Click(C().btnMicNoVolume);
   EXPECT_EQ(C().SliderMicVolume->GetValue(), 0);
+  EXPECT_EQ(C().btnMicNoVolume->GetNormalImage(), L"speaker_muted_normal.png");
+  EXPECT_EQ(C().btnMicNoVolume->GetToolTip(), L"取消静音");
   Click(C().btnMicNoVolume);
   EXPECT_EQ(C().SliderMicVolume->GetValue(), 40);
+  EXPECT_EQ(C().btnMicNoVolume->GetNormalImage(), L"speaker_normal.png");
   EXPECT_EQ(calls, (std::vector<int>{-3, -2}));
 
   calls.clear();
