@@ -94,7 +94,8 @@ const std::multimap<std::string, TScene>& Scenes() {
        }},
       {"TestDeviceDlg.xml",
        [](CPaintManagerUI& pm) {
-         Show(pm, {L"lblTips", L"resolutionLayout", L"layoutShareDesktopArgument", L"outputVoiceLayout"}, false);
+         Show(pm, {L"resolutionLayout", L"layoutShareDesktopArgument", L"outputVoiceLayout"}, false);
+         SetText(pm, L"lblTips", L"未检测到摄像头和麦克风，请连接后重新打开");
        }},
       {"ClassListDlg.xml",
        [](CPaintManagerUI& pm) {
