@@ -341,6 +341,16 @@ void ChatListCtrl::DoEvent(TEventUI& event) {
     UpdateFollow();
 }
 
+void ChatListCtrl::ScrollToEnd() {
+  EndDown();
+  m_newEntries = false;
+  if (m_follow)
+    return;
+  m_follow = true;
+  if (m_pManager && GetVerticalScrollBar())
+    m_pManager->SetTimer(GetVerticalScrollBar(), kFollowTimer, kFollowMs);
+}
+
 void ChatListCtrl::UpdateFollow() {
   CScrollBarUI* bar = GetVerticalScrollBar();
   if (!bar || !m_pManager)

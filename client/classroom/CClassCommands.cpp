@@ -13,6 +13,7 @@
 #include "CTabLayoutUI.h"
 #include "CTestDeviceDlg.h"
 #include "CWindowWnd.h"
+#include "ChatListCtrl.h"
 #include "CUserListCtrl.h"
 #include "ClassStudentDlg.h"
 #include "OpenWebAddress.h"
@@ -260,8 +261,11 @@ void CClassCommands::OnTabSelected(int tab) {
   CClassControls& c = m_window.Controls();
   if (tab == 0) {
     c.optChat->Selected(true, false);
+    c.chatAllMsg->ScrollToEnd();
+    c.chatTeaMsg->ScrollToEnd();
   } else if (tab == 1) {
     c.optQuestion->Selected(true, false);
+    c.chatAskMsg->ScrollToEnd();
     c.lblQustionCount->SetVisible(false);
     c.optQuestion->SetFixedWidth(kQuestionTabWidth);
   } else if (tab == 2) {

@@ -11,6 +11,7 @@
 #include "CTestDeviceDlg.h"
 #include "CWindowWnd.h"
 #include "CUserListCtrl.h"
+#include "ChatListCtrl.h"
 #include "ClassWindowFixture.h"
 #include "TextConv.h"
 #include "UITestDriver.h"
@@ -179,6 +180,35 @@ TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMe
   }
   // A tall window gives the video its full 4:3 height again.
   EXPECT_EQ(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4);
+}
+
+TEST_F(ClassCommandsTest, ChatListsComeToFrontAtTheirEndAndKeepFollowing) {
+  ChatListCtrl* all = C().chatAllMsg;
+  ChatListCtrl* teacher = C().chatTeaMsg;
+  for (int k = 0; k < 30; ++k) {
+    all->AddChatEntry(Teacher(), L"消息" + std::to_wstring(k), L"10:00:00");
+    teacher->AddChatEntry(Teacher(), L"消息" + std::to_wstring(k), L"10:00:00");
+  }
+  auto atEnd = [](ChatListCtrl* list) {
+    list->GetManager()->UpdateLayout();
+    return list->GetScrollRange().cy > 0 && list->GetScrollPos().cy == list->GetScrollRange().cy;
+  };
+  ASSERT_TRUE(uitest::PumpUntil([&] { return atEnd(all); }));
+  // The student reads back, goes to the questions and returns: the chat shows its end.
+  uitest::Wheel(W(), uitest::CenterOf(all), 120 * 5);
+  ASSERT_FALSE(atEnd(all));
+  ASSERT_TRUE(Click(C().optQuestion));
+  ASSERT_TRUE(Click(C().optChat));
+  EXPECT_TRUE(atEnd(all));
+
+  // Teacher only and back to everyone: the list shows its end and follows what comes next.
+  uitest::Wheel(W(), uitest::CenterOf(all), 120 * 5);
+  ASSERT_TRUE(Click(C().optTeaMsg));
+  EXPECT_TRUE(atEnd(teacher));
+  ASSERT_TRUE(Click(C().optTeaMsg));
+  EXPECT_TRUE(atEnd(all));
+  all->AddChatEntry(Teacher(), L"新消息", L"10:01:00");
+  EXPECT_TRUE(uitest::PumpUntil([&] { return atEnd(all); }));
 }
 
 TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
