@@ -12,6 +12,7 @@
 #include "CWindowWnd.h"
 #include "CUserListCtrl.h"
 #include "ChatListCtrl.h"
+#include "CWhiteBoardUI.h"
 #include "ClassWindowFixture.h"
 #include "TextConv.h"
 #include "UITestDriver.h"
@@ -125,6 +126,8 @@ TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
   ASSERT_FALSE(C().chatLayout->IsOwnVisible());
   ASSERT_TRUE(C().expandChatLayout->IsOwnVisible());
 
+  uitest::MouseMove(W(), uitest::CenterOf(C().whiteBoardUI));  // the button shows over the board
+  uitest::PumpPending();
   ASSERT_TRUE(Click(C().btnFullScreen));
   ASSERT_TRUE(C().btnFullScreen->IsSelected());
   for (CControlUI* hidden : {static_cast<CControlUI*>(C().titleLayout), static_cast<CControlUI*>(C().featureLayout),
@@ -209,6 +212,47 @@ TEST_F(ClassCommandsTest, ChatListsComeToFrontAtTheirEndAndKeepFollowing) {
   EXPECT_TRUE(atEnd(all));
   all->AddChatEntry(Teacher(), L"新消息", L"10:01:00");
   EXPECT_TRUE(uitest::PumpUntil([&] { return atEnd(all); }));
+}
+
+TEST_F(ClassCommandsTest, TheFullScreenButtonShowsOverTheBoardOnlyAndNeverInClassType6) {
+  auto over = [this](CControlUI* control) {
+    uitest::MouseMove(W(), uitest::CenterOf(control));
+    uitest::PumpPending();
+    W().GetPaintManagerUI().UpdateLayout();
+    return C().btnFullScreen->IsVisible();
+  };
+  EXPECT_FALSE(over(C().btnSendChat));
+  ASSERT_TRUE(over(C().whiteBoardUI));
+  // It sits in the board's corner, inside what is seen of the board.
+  const RECT& button = C().btnFullScreen->GetPos();
+  const RECT& seen = C().whiteBoardLayout->GetPos();
+  EXPECT_GT(button.right, button.left);
+  EXPECT_TRUE(button.left >= seen.left && button.right <= seen.right && button.top >= seen.top &&
+              button.bottom <= seen.bottom);
+  EXPECT_EQ(W().GetPaintManagerUI().FindControl(uitest::CenterOf(C().btnFullScreen)), C().btnFullScreen);
+  EXPECT_FALSE(over(C().lblClassTitle));
+  int mode = CData::Instance().GetLiveMode();
+  CData::Instance().SetLiveMode(6);
+  EXPECT_FALSE(over(C().whiteBoardUI));
+  CData::Instance().SetLiveMode(mode);
+}
+
+TEST_F(ClassCommandsTest, TheLaserFollowsTheBoardAndGoesWithThePage) {
+  CWhiteBoardUI* board = C().whiteBoardUI;
+  board->OpenPage("00010001", "");
+  board->ShowLaser(0.5f, 0.5f, true);
+  for (int width : {1280, 1000}) {
+    W().ResizeClient(width, 800);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().right == width; }));
+    W().GetPaintManagerUI().UpdateLayout();
+    const RECT& b = board->GetPos();
+    const RECT& laser = board->GetLaser()->GetPos();
+    EXPECT_NEAR((laser.left + laser.right) / 2, (b.left + b.right) / 2, 8) << width;
+    EXPECT_NEAR((laser.top + laser.bottom) / 2, (b.top + b.bottom) / 2, 8) << width;
+  }
+  EXPECT_TRUE(board->GetLaser()->IsVisible());
+  board->OpenPage("00010002", "");
+  EXPECT_FALSE(board->GetLaser()->IsVisible());
 }
 
 TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
