@@ -119,6 +119,10 @@ TEST_F(ClassCommandsTest, ReturnSendsButNotWhileChatIsOff) {
   Click(C().btnSendChat);
   uitest::PumpPending();
   EXPECT_EQ(Sent().size(), 1u);
+  // The student is told why, and keeps what was typed.
+  EXPECT_EQ(Notice(), L"老师已关闭文字聊天，暂时不能发送消息");
+  EXPECT_EQ(C().sendMsgEdt->GetText(), L"第二句");
+  CloseNotices();
 }
 
 TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
