@@ -1,5 +1,6 @@
 #include "CClassCommands.h"
 
+#include "CAboutAppDlg.h"
 #include "CButtonUI.h"
 #include "CContainerUI.h"
 #include "CData.h"
@@ -31,7 +32,10 @@ constexpr int kShortNoticeSeconds = 3;
 constexpr int kRefusalSeconds = 2;
 constexpr long kQuestionTabWidth = 70;
 constexpr int kMutedBelow = 2;
+constexpr SIZE kAboutSize{500, 350};
 }  // namespace
+
+CClassCommands::~CClassCommands() = default;
 
 CClassCommands::CClassCommands(ClassStudentDlg& window)
     : now([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
@@ -72,10 +76,12 @@ bool CClassCommands::OnClick(TNotifyUI& msg) {
     ToggleMute();
   else if (sender == c.btnHelp)
     OpenHelp();
+  else if (sender == c.btnSoftwareUpdate)
+    ShowUpdateState();
   else
-    // btnReturnSelect, btnPlayMusic, btnPlay, btnPause, btnStop and btnSoftwareUpdate do nothing.
+    // btnReturnSelect, btnPlayMusic, btnPlay, btnPause and btnStop do nothing.
     return sender == c.btnReturnSelect || sender == c.btnPlayMusic || sender == c.btnPlay || sender == c.btnPause ||
-           sender == c.btnStop || sender == c.btnSoftwareUpdate;
+           sender == c.btnStop;
   return true;
 }
 
@@ -359,6 +365,23 @@ void CClassCommands::ShowSpeakerState() {
 
 void CClassCommands::OpenHelp() {
   const std::string& help = CDeploySettings::Get().HelpPageUrl();
-  if (!help.empty())
-    openWebAddress(WideToUtf8(AppendRandomParam(Utf8ToWide(help))));
+  if (help.empty()) {
+    m_window.ShowNotice(L"暂时没有帮助页面", kShortNoticeSeconds);
+    return;
+  }
+  // Without a browser the address is shown, so that it can be opened elsewhere.
+  if (!openWebAddress(WideToUtf8(AppendRandomParam(Utf8ToWide(help)))))
+    m_window.ShowNotice(L"无法打开浏览器，请手动访问帮助页面：" + Utf8ToWide(help), 0);
+}
+
+void CClassCommands::ShowUpdateState() {
+  // The about dialog tells what the last update check found (and updates after the class).
+  if (!m_about)
+    m_about = std::make_unique<CAboutAppDlg>();
+  if (!IsWindow(m_about->GetHWND()) &&
+      !m_about->Create(m_window.GetHWND(), L"", WS_POPUP | WS_VISIBLE, 0, 0, 0, kAboutSize.cx, kAboutSize.cy))
+    return;
+  m_about->CenterWindow();
+  m_about->ShowWindow(true);
+  m_about->BringToFront();
 }

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+class CAboutAppDlg;
 
 class ClassStudentDlg;
 class CTestDeviceDlg;
@@ -19,6 +22,7 @@ public:
   static constexpr int kMaxChatCharacters = 200;
 
   explicit CClassCommands(ClassStudentDlg& window);
+  ~CClassCommands();
 
   // True when the click was one of the window's commands.
   bool OnClick(TNotifyUI& msg);
@@ -61,6 +65,7 @@ private:
   // The speaker button shows whether the class is muted (and what a click does).
   void ShowSpeakerState();
   void OpenHelp();
+  void ShowUpdateState();
   bool Banned();
 
   struct Remembered {
@@ -73,4 +78,5 @@ private:
   CDeviceChoice m_devices;
   HWND m_deviceTest = nullptr;
   Remembered m_beforeFullScreen;
+  std::unique_ptr<CAboutAppDlg> m_about;
 };

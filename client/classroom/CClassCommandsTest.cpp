@@ -387,6 +387,23 @@ TEST_F(ClassCommandsTest, HelpOpensTheHelpPageWithARandomParameter) {
   };
   Click(C().btnHelp);
   EXPECT_EQ(opened.rfind("https://www.lumora.example/help/help-mirova.html?app=1&random=", 0), 0u) << opened;
+  EXPECT_EQ(Notice(), L"");
+
+  // Without a browser the student gets the address to open elsewhere.
+  W().Commands().openWebAddress = [](const std::string&) { return false; };
+  Click(C().btnHelp);
+  EXPECT_EQ(Notice(), L"无法打开浏览器，请手动访问帮助页面：https://www.lumora.example/help/help-mirova.html?app=1");
+  CloseNotices();
+}
+
+TEST_F(ClassCommandsTest, TheUpdateButtonShowsWhatTheUpdateCheckFound) {
+  Click(C().btnSoftwareUpdate);
+  HWND about = CWindowWnd::FindWindow(L"CAboutAppDlg");
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return CWindowWnd::FromHandle(about)->IsVisible(); }));
+  auto* dialog = static_cast<WindowImplBase*>(CWindowWnd::FromHandle(about));
+  EXPECT_EQ(dialog->FindControl(L"labVerInfo")->GetText(), L"获取远程版本失败!");  // no check has answered
+  dialog->Close();
 }
 
 TEST_F(ClassCommandsTest, HandUpGoesThroughTheDeviceTestAndCanBeCancelled) {
