@@ -16,8 +16,13 @@
 #include "ClassWindowFixture.h"
 #include "TextConv.h"
 #include "UITestDriver.h"
+#include "ChildProcess.h"
+
+#include <filesystem>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class ClassCommandsTest : public ClassWindowTest {
 public:
@@ -164,7 +169,7 @@ TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMe
   struct Case {
     int cx, cy;
   };
-  for (const Case& size : {Case{800, 600}, Case{1000, 700}, Case{1280, 800}}) {
+  for (const Case& size : {Case{800, 600}, Case{1000, 700}, Case{1366, 768}, Case{1920, 1080}, Case{1280, 800}}) {
     W().ResizeClient(size.cx, size.cy);
     ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().bottom == size.cy; }));
     W().GetPaintManagerUI().UpdateLayout();
@@ -184,6 +189,11 @@ TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMe
     // Nothing of the column runs past the window.
     EXPECT_LE(C().rightLayout->GetItemAt(C().rightLayout->GetCount() - 1)->GetPos().bottom, size.cy);
     EXPECT_LE(C().btnSendChat->GetPos().bottom, size.cy) << size.cx << "x" << size.cy;
+    // Pictures to look at, beside those of the other window tests.
+    fs::path shots = fs::path(testsupport::BinDir()).parent_path() / "snapshots";
+    fs::create_directories(shots);
+    uitest::SaveWindowPng(W(), (shots / ("classroom-" + std::to_string(size.cx) + "x" + std::to_string(size.cy) +
+                                         ".png")).string());
   }
   // A tall window gives the video its full 4:3 height again.
   EXPECT_EQ(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4);
