@@ -17,6 +17,7 @@
 #include "ChatListCtrl.h"
 #include "CUserListCtrl.h"
 #include "ClassStudentDlg.h"
+#include "MemberRecord.h"
 #include "OpenWebAddress.h"
 #include "PubUtils.h"
 #include "SpeakerVolume.h"
@@ -26,6 +27,7 @@
 #include "WinMessages.h"
 
 #include <ctime>
+#include <vector>
 
 namespace {
 constexpr int kShortNoticeSeconds = 3;
@@ -94,6 +96,14 @@ bool CClassCommands::Notify(TNotifyUI& msg) {
   if (msg.sType == L"valuechanged" && msg.pSender == c.SliderMicVolume) {
     speakerVolume(c.SliderMicVolume->GetValue());
     ShowSpeakerState();
+    return true;
+  }
+  if (msg.sType == L"textchanged" && msg.pSender == c.editSearchUser) {
+    // The search follows the typing; an emptied box shows everyone again.
+    if (c.editSearchUser->GetText().empty())
+      CloseSearch();
+    else
+      Search();
     return true;
   }
   if (msg.sType == L"tabselect" && msg.pSender == c.chatTab) {
@@ -321,7 +331,10 @@ void CClassCommands::Search() {
   CClassControls& c = m_window.Controls();
   if (c.editSearchUser->GetText().empty())
     return;
-  c.searchUserList->RemoveAll();
+  std::vector<const MemberRecord*> members;
+  for (const MemberRecord& member : CData::Instance().GetMembers())
+    members.push_back(&member);
+  c.searchUserList->Fill(members, c.editSearchUser->GetText());
   c.searchUserList->SetVisible(true);
   c.btnSearchUser->SetVisible(false);
   c.userList->SetVisible(false);

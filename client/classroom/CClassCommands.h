@@ -40,6 +40,8 @@ public:
   CDeviceChoice& Devices() { return m_devices; }
   // The engine's name of the microphone chosen for voice messages; empty without one.
   std::string VoiceMicrophone();
+  // Lists the members whose name holds the search box's text (nothing without a text).
+  void Search();
 
   // Seconds since 1970; tests move the clock.
   std::function<std::int64_t()> now;
@@ -59,7 +61,6 @@ private:
   void SelectTab(int tab);
   void OnTabSelected(int tab);
   void SetFullScreen(bool full);
-  void Search();
   void CloseSearch();
   void ToggleMute();
   // The speaker button shows whether the class is muted (and what a click does).

@@ -269,6 +269,85 @@ TEST_F(ClassCommandsTest, TheLaserFollowsTheBoardAndGoesWithThePage) {
   EXPECT_FALSE(board->GetLaser()->IsVisible());
 }
 
+TEST_F(ClassCommandsTest, TheMemberListListsStaffFirstFollowsEventsAndFiltersAsTyped) {
+  auto flag = [this](const MemberRecord& member, int which, bool value) {
+    MsgPayload payload;
+    MemberRecord record = member;
+    payload.p = &record;
+    payload.i0 = which;
+    payload.i1 = value;
+    Event(10, payload);
+  };
+  MemberRecord li = Member("k20", "0", "20", "李雷"), han = Member("k21", "0", "21", "韩梅梅");
+  MemberRecord helper = Member("k30", "2", "30", "张助教");
+  han.device = 3;
+  han.level = 1;
+  Join(li);
+  Join(helper);
+  Join(han);
+  Join(Self());
+  CUserListCtrl* list = C().userList;
+  auto keys = [list] {
+    std::vector<std::wstring> order;
+    for (int i = 0; i < list->GetCount(); ++i)
+      order.push_back(list->GetItemAt(i)->GetUserData());
+    return order;
+  };
+  // The teacher first, then the assistant, then the students as they came (the student
+  // himself joined when the window opened).
+  EXPECT_EQ(keys(), (std::vector<std::wstring>{L"k1", L"k30", L"k5001", L"k20", L"k21"}));
+  auto part = [list](const std::string& key, int index) {
+    return static_cast<CContainerUI*>(list->RowOf(key))->GetItemAt(index);
+  };
+  EXPECT_EQ(part("k1", 0)->GetText(), L"老师");
+  EXPECT_EQ(part("k30", 0)->GetText(), L"助教");
+  EXPECT_FALSE(part("k20", 0)->IsOwnVisible());
+  EXPECT_EQ(part("k21", 1)->GetBkImage(), L"vip_icon.png");
+  EXPECT_EQ(part("k21", 2)->GetText(), L"韩梅梅");
+  EXPECT_EQ(part("k21", 3)->GetBkImage(), L"android_icon.png");
+
+  // Hand and microphone follow the room; a member who leaves goes.
+  EXPECT_FALSE(part("k20", 4)->IsOwnVisible());
+  flag(li, 2, true);
+  EXPECT_TRUE(part("k20", 4)->IsOwnVisible());
+  flag(li, 0, true);
+  EXPECT_EQ(part("k20", 5)->GetBkImage(), L"member_mic_on.png");
+  // His microphone opens the interaction area: both videos yield before the chat does.
+  W().GetPaintManagerUI().UpdateLayout();
+  if (W().GetClientRect().bottom < 700) {
+    EXPECT_LT(C().playerStudent->GetHeight(), 158);
+    EXPECT_GE(C().chatTab->GetHeight(), 2 * 44);
+  }
+  MsgPayload left;
+  MemberRecord gone = han;
+  left.p = &gone;
+  Event(7, left);
+  EXPECT_EQ(keys(), (std::vector<std::wstring>{L"k1", L"k30", L"k5001", L"k20"}));
+
+  // Typing in the search box filters by name at once; emptying it shows everyone again.
+  C().chatTab->SelectItem(2);
+  uitest::PumpPending();
+  ASSERT_TRUE(Click(C().editSearchUser));
+  uitest::TypeText(W(), L"李");
+  uitest::PumpPending();
+  ASSERT_TRUE(C().searchUserList->IsVisible());
+  EXPECT_FALSE(C().userList->IsVisible());
+  ASSERT_EQ(C().searchUserList->GetCount(), 1);
+  EXPECT_NE(C().searchUserList->RowOf("k20"), nullptr);
+  Join(Member("k22", "0", "22", "李华"));  // a newcomer who matches shows in the search too
+  EXPECT_EQ(C().searchUserList->GetCount(), 2);
+  fs::path shots = fs::path(testsupport::BinDir()).parent_path() / "snapshots";
+  fs::create_directories(shots);
+  W().GetPaintManagerUI().UpdateLayout();
+  uitest::SaveWindowPng(W(), (shots / "classroom-member-search.png").string());
+  uitest::PressKey(W(), VK_BACK);
+  uitest::PumpPending();
+  EXPECT_FALSE(C().searchUserList->IsVisible());
+  EXPECT_TRUE(C().userList->IsVisible());
+  EXPECT_EQ(list->GetCount(), 5);
+  uitest::SaveWindowPng(W(), (shots / "classroom-members.png").string());
+}
+
 TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
   ASSERT_TRUE(W().State().teacherVideoShown);
   Click(C().btnContractDoc);
@@ -322,10 +401,11 @@ TEST_F(ClassCommandsTest, MemberSearchSwitchesTheLists) {
   EXPECT_FALSE(C().searchUserList->IsOwnVisible());
 
   C().searchUserList->Add(new CControlUI);
-  C().editSearchUser->SetText(L"小");
+  C().editSearchUser->SetText(L"王");
   Click(C().btnSearchUser);
   EXPECT_TRUE(C().searchUserList->IsOwnVisible());
-  EXPECT_EQ(C().searchUserList->GetCount(), 0);
+  EXPECT_EQ(C().searchUserList->GetCount(), 1);  // the teacher 王老师 only
+  EXPECT_NE(C().searchUserList->RowOf("k1"), nullptr);
   EXPECT_FALSE(C().userList->IsOwnVisible());
   EXPECT_FALSE(C().btnSearchUser->IsOwnVisible());
   EXPECT_TRUE(C().btnCloseSearch->IsOwnVisible());

@@ -117,10 +117,12 @@ void ClassStudentDlg::InitWindow() {
     PlaceTopMsgButton();
     return true;
   };
-  c.rightLayout->OnSize += [this](CControlUI&) {
-    FitRightColumn();
-    return true;
-  };
+  // The column's parts change size with the window and when interaction areas come and go.
+  for (CControlUI* part : {static_cast<CControlUI*>(c.rightLayout), static_cast<CControlUI*>(c.chatLayout)})
+    part->OnSize += [this](CControlUI&) {
+      FitRightColumn();
+      return true;
+    };
   m_voice.Attach();
   c.btnNetworkSwitch->OnSize += [this](CControlUI&) {
     PlaceSwitchTip();
@@ -494,37 +496,53 @@ void ClassStudentDlg::FitRightColumn() {
   CClassControls& c = m_controls;
   CControlUI* picture = c.teacherLayout->GetItemAt(0);
   CControlUI* teacherRow = c.teacherLayout->GetItemAt(1);
-  if (!picture || !teacherRow)
+  CControlUI* studentRow = c.teacherVideoInteractLayout->GetItemAt(1);
+  if (!picture || !teacherRow || !studentRow)
     return;
+  if (m_studentVideoHeight == 0)
+    m_studentVideoHeight = c.playerStudent->GetFixedHeight();  // the skin's
   // The column's picture keeps its aspect: 4:3 for the teacher's camera, 16:9 for the board.
   long width = c.rightLayout->GetFixedWidth();
   long natural = m_state.desktopLayout ? width * 9 / 16 : width * 3 / 4;
-  long height = natural;
+  long teacherHeight = natural, studentHeight = m_studentVideoHeight;
+  bool student = c.teacherVideoInteractLayout->IsVisible();
   if (c.chatLayout->IsVisible() && c.rightLayout->GetHeight() > 0) {
-    // On a low window the picture yields first, so that the chat still shows a few messages.
-    long others = 0;
+    // On a low window the videos yield first (the teacher's, then the student's), so that
+    // the chat still shows a few messages.
+    long needed = kChatTabMinHeight + teacherRow->GetFixedHeight() + natural;
     int shown = 0;
     for (int i = 0; i < c.rightLayout->GetCount(); ++i) {
       CControlUI* part = c.rightLayout->GetItemAt(i);
       if (!part->IsVisible() || part->IsFloat())
         continue;
       ++shown;
-      if (part != c.teacherLayout && part != c.chatLayout)
-        others += part->GetFixedHeight();
+      if (part == c.teacherVideoInteractLayout)
+        needed += m_studentVideoHeight + studentRow->GetFixedHeight();
+      else if (part != c.teacherLayout && part != c.chatLayout)
+        needed += part->GetFixedHeight();
     }
-    others += c.rightLayout->GetChildPadding() * std::max(0, shown - 1);
+    needed += c.rightLayout->GetChildPadding() * std::max(0, shown - 1);
     for (int i = 0; i < c.chatLayout->GetCount(); ++i) {
       CControlUI* part = c.chatLayout->GetItemAt(i);
       if (part->IsVisible() && !part->IsFloat())
-        others += part->GetPadding().top + part->GetFixedHeight() + part->GetPadding().bottom;
+        needed += part->GetPadding().top + part->GetFixedHeight() + part->GetPadding().bottom;
     }
-    long room = c.rightLayout->GetHeight() - others - kChatTabMinHeight - teacherRow->GetFixedHeight();
-    height = std::clamp(room, std::min(kColumnPictureMinHeight, natural), natural);
+    long deficit = std::max(0L, needed - c.rightLayout->GetHeight());
+    long teacherGives = std::clamp(deficit, 0L, std::max(0L, natural - kColumnPictureMinHeight));
+    teacherHeight -= teacherGives;
+    if (student)
+      studentHeight -= std::clamp(deficit - teacherGives, 0L, std::max(0L, m_studentVideoHeight - kColumnPictureMinHeight));
   }
-  if (picture->GetFixedHeight() == height && c.teacherLayout->GetFixedHeight() == height + teacherRow->GetFixedHeight())
-    return;
-  picture->SetFixedHeight(height);
-  c.teacherLayout->SetFixedHeight(height + teacherRow->GetFixedHeight());
+  SetHeights(picture, c.teacherLayout, teacherHeight + teacherRow->GetFixedHeight(), teacherHeight);
+  SetHeights(c.playerStudent, c.teacherVideoInteractLayout, studentHeight + studentRow->GetFixedHeight(), studentHeight);
+}
+
+void ClassStudentDlg::SetHeights(CControlUI* picture, CControlUI* holder, long holderHeight, long pictureHeight) {
+  // Unchanged heights ask for no layout: this runs from a size handler.
+  if (picture->GetFixedHeight() != pictureHeight)
+    picture->SetFixedHeight(pictureHeight);
+  if (holder->GetFixedHeight() != holderHeight)
+    holder->SetFixedHeight(holderHeight);
 }
 
 void ClassStudentDlg::SetTopMessage(const std::string& textFlow) {
