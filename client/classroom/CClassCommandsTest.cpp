@@ -348,6 +348,20 @@ TEST_F(ClassCommandsTest, TheMemberListListsStaffFirstFollowsEventsAndFiltersAsT
   uitest::SaveWindowPng(W(), (shots / "classroom-members.png").string());
 }
 
+TEST_F(ClassCommandsTest, ADoubleClickOnTheTitleBarMaximisesAndRestores) {
+  // On the title's empty middle, away from its buttons and texts.
+  const RECT& title = C().titleLayout->GetPos();
+  POINT middle{(title.left + title.right) / 2, (title.top + title.bottom) / 2};
+  bool before = W().IsMaximized();
+  uitest::DoubleClick(W(), middle);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return W().IsMaximized() != before; }));
+  // The maximise button shows what it does next.
+  EXPECT_EQ(C().btnMax->GetNormalImage(), before ? L"max_normal.png" : L"restore_normal.png");
+  uitest::DoubleClick(W(), middle);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return W().IsMaximized() == before; }));
+  EXPECT_EQ(C().btnMax->GetNormalImage(), before ? L"restore_normal.png" : L"max_normal.png");
+}
+
 TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
   ASSERT_TRUE(W().State().teacherVideoShown);
   Click(C().btnContractDoc);

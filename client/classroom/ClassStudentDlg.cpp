@@ -210,10 +210,15 @@ void ClassStudentDlg::OnClick(TNotifyUI& msg) {
 void ClassStudentDlg::ToggleMaximised() {
   bool maximised = IsMaximized();
   Dispatch(WM_SYSCOMMAND, maximised ? SC_RESTORE : SC_MAXIMIZE, 0);
-  // The pictures show what a click does next.
-  m_controls.btnMax->SetNormalImage(maximised ? L"max_normal.png" : L"restore_normal.png");
-  m_controls.btnMax->SetHotImage(maximised ? L"max_over.png" : L"restore_over.png");
-  m_controls.btnMax->SetPushedImage(maximised ? L"max_down.png" : L"restore_down.png");
+  ShowMaximisedState(!maximised);
+}
+
+void ClassStudentDlg::ShowMaximisedState(bool maximised) {
+  // The pictures show what a click does next, however the window was maximised.
+  m_controls.btnMax->SetNormalImage(maximised ? L"restore_normal.png" : L"max_normal.png");
+  m_controls.btnMax->SetHotImage(maximised ? L"restore_over.png" : L"max_over.png");
+  m_controls.btnMax->SetPushedImage(maximised ? L"restore_down.png" : L"max_down.png");
+  m_controls.btnMax->SetToolTip(maximised ? L"还原" : L"最大化");
 }
 
 void ClassStudentDlg::OnClassTimer() {
@@ -364,6 +369,10 @@ LRESULT ClassStudentDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
       // close that LeaveClass posts finds the class already left.
       if ((wParam & 0xFFF0) == SC_CLOSE && !m_exited)
         EndProgram(false);
+      break;
+    case WM_SIZE:
+      if (m_controls.btnMax && wParam != SIZE_MINIMIZED)
+        ShowMaximisedState(wParam == SIZE_MAXIMIZED);
       break;
     case WM_TRAY_NOTIFY:
       OnTrayNotify(lParam);

@@ -111,6 +111,7 @@ private:
   // Sizes the picture at the top of the right column (teacher video, or the board in the
   // desktop layout) to the column and the window's height.
   void FitRightColumn();
+  void ShowMaximisedState(bool maximised);
   static void SetHeights(CControlUI* picture, CControlUI* holder, long holderHeight, long pictureHeight);
   void ResetClassDisplay();
 
