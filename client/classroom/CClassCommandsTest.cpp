@@ -12,10 +12,15 @@
 #include "CWindowWnd.h"
 #include "CUserListCtrl.h"
 #include "ChatListCtrl.h"
+#include "CDocListCtrl.h"
+#include "CUploadFileDlg.h"
+#include "CUploadFileList.h"
+#include "DocRecord.h"
 #include "CWhiteBoardUI.h"
 #include "ClassWindowFixture.h"
 #include "TextConv.h"
 #include "UITestDriver.h"
+#include "WinApi.h"
 #include "ChildProcess.h"
 
 #include <filesystem>
@@ -360,6 +365,28 @@ TEST_F(ClassCommandsTest, ADoubleClickOnTheTitleBarMaximisesAndRestores) {
   uitest::DoubleClick(W(), middle);
   EXPECT_TRUE(uitest::PumpUntil([&] { return W().IsMaximized() == before; }));
   EXPECT_EQ(C().btnMax->GetNormalImage(), before ? L"restore_normal.png" : L"max_normal.png");
+}
+
+TEST_F(ClassCommandsTest, ACourseDocumentPickedInTheDocumentPopupGoesOnTheBoard) {
+  DocRecord doc;
+  doc.number = "0002";
+  doc.name = "分数的加减.pdf";
+  doc.pageCount = 3;
+  doc.pageUrl = "http://127.0.0.1:9/doc/xxxx.png";
+  CData::Instance().AddDoc(doc);
+  CUploadFileDlg& popup = W().Documents().DocumentPopup();
+  popup.AddFile(2, L"分数的加减.pdf");
+  ASSERT_TRUE(Click(C().btnMyDoc));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return popup.GetList() && popup.GetList()->GetCount() == 2; }));
+  CControlUI* name = static_cast<CContainerUI*>(popup.GetList()->FindEntry(2))->GetItemAt(0);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return name->GetWidth() > 0; }));
+  HWND window = popup.GetHWND();
+  ASSERT_TRUE(uitest::Click(name));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindow(window); }));  // the popup closes
+  EXPECT_EQ(C().doclistCtrl->GetDocumentNumber(), "0002");
+  EXPECT_EQ(C().whiteBoardUI->GetCurrentPageKey(), "00020001");
+  EXPECT_EQ(C().lblPageState->GetText(), L"1/3");
+  EXPECT_TRUE(C().createWhiteBoardLayout->IsOwnVisible());  // the way back to the teacher's page
 }
 
 TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
