@@ -1,5 +1,6 @@
 // The member side of the classroom window under load: 2,000 members joining in one burst,
-// then flag changes at 200 a second, and the member search with 2,000 members in the room.
+// then flag changes at 200 a second, and the member search with 2,000 members in the room,
+// with the member tab on show and its list filled.
 // The window and its handlers are real (offscreen); the engine is the test fake, so the
 // figures are the window's own. Figures: the longest single message and the mean.
 #include "CButtonUI.h"
@@ -7,6 +8,7 @@
 #include "CEditUI.h"
 #include "CPaintManagerUI.h"
 #include "CTabLayoutUI.h"
+#include "CUserListCtrl.h"
 #include "ClassStudentDlg.h"
 #include "FakeEngine.h"
 #include "MemberRecord.h"
@@ -72,6 +74,9 @@ struct Room {
 void BM_MemberBurstThenFlags(benchmark::State& state) {
   for (auto _ : state) {
     Room room;
+    // The member tab on show: every row is laid out and painted as members come and change.
+    room.window->Controls().chatTab->SelectItem(2);
+    uitest::PumpPending();
     Clock::duration longest{}, total{};
     std::vector<MemberRecord> members;
     for (int n = 0; n < kMembers; ++n)
@@ -84,6 +89,7 @@ void BM_MemberBurstThenFlags(benchmark::State& state) {
       total += took;
     }
     uitest::PumpPending();
+    state.counters["rows"] = room.window->Controls().userList->GetCount();
     state.counters["join_longest_ms"] = Ms(longest);
     state.counters["join_mean_ms"] = Ms(total) / kMembers;
 

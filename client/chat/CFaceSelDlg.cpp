@@ -47,6 +47,8 @@ LRESULT CFaceSelDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // user went elsewhere.
   if (uMsg == WM_ACTIVATE && wParam == WA_INACTIVE)
     Close();
+  else if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE)
+    Close();  // as a click elsewhere does: nothing picked
   else if (uMsg == WM_CLOSE && m_picked >= 0) {
     auto payload = std::make_unique<MsgPayload>();
     payload->i0 = m_picked;

@@ -8,6 +8,7 @@
 #include "CPlayAnimation.h"
 #include "CScrollBarUI.h"
 #include "CTextUI.h"
+#include "MemberPictures.h"
 #include "CVerticalLayoutUI.h"
 #include "Mp3Player.h"
 #include "TextConv.h"
@@ -39,25 +40,6 @@ constexpr DWORD kVoiceText = 0xFFFBCD00;
 
 // Which part of an entry holds the control whose size decides the entry's height.
 constexpr wchar_t kSizedPart[] = L"chatSized";
-
-const wchar_t* BadgeImage(int level) {
-  switch (level) {
-    case 1: return L"vip_icon.png";
-    case 2: return L"svip_icon.png";
-    case 3: return L"vipsvip_icon.png";
-    default: return L"";
-  }
-}
-
-const wchar_t* DeviceImage(int device) {
-  switch (device) {
-    case 1: return L"ios_icon.png";
-    case 2: return L"ipad_icon.png";
-    case 3: return L"android_icon.png";
-    case 5: return L"weixin.png";
-    default: return L"";
-  }
-}
 
 CLabelUI* Icon(const wchar_t* image) {
   auto* icon = new CLabelUI;
@@ -114,7 +96,7 @@ CControlUI* ChatListCtrl::Header(const MemberRecord& member, const std::wstring&
   auto* header = new CHorizontalLayoutUI;
   header->SetFixedHeight(kHeaderHeight);
   header->SetChildPadding(5);
-  CLabelUI* badge = Icon(BadgeImage(member.level));
+  CLabelUI* badge = Icon(MemberBadgePicture(member.level));
   badge->SetVisible(member.level != 0);
   header->Add(badge);
 
@@ -130,7 +112,7 @@ CControlUI* ChatListCtrl::Header(const MemberRecord& member, const std::wstring&
   name->SetText(text);
   name->SetTextColor(member.role == "1" || member.role == "2" ? kStaffName : kStudentName);
   header->Add(name);
-  header->Add(Icon(DeviceImage(member.device)));
+  header->Add(Icon(MemberDevicePicture(member.device)));
   header->Add(new CControlUI);  // keeps the time at the right edge
 
   auto* stamp = new CLabelUI;
@@ -339,6 +321,16 @@ void ChatListCtrl::DoEvent(TEventUI& event) {
   // The wheel scrolls up as surely as the scroll bar does.
   if (event.Type == UIEVENT_SCROLLWHEEL)
     UpdateFollow();
+}
+
+void ChatListCtrl::ScrollToEnd() {
+  EndDown();
+  m_newEntries = false;
+  if (m_follow)
+    return;
+  m_follow = true;
+  if (m_pManager && GetVerticalScrollBar())
+    m_pManager->SetTimer(GetVerticalScrollBar(), kFollowTimer, kFollowMs);
 }
 
 void ChatListCtrl::UpdateFollow() {

@@ -28,6 +28,8 @@ public:
   bool AddSystemEntry(const std::wstring& text);
 
   bool IsFollowing() const { return m_follow; }
+  // Shows the newest entry and follows new ones again (a tab or list brought to front).
+  void ScrollToEnd();
   bool HasNewEntries() const { return m_newEntries; }
   // The sender's member key an entry carries; null for system entries.
   static const std::string* EntryKey(const CControlUI* entry);

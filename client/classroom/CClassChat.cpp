@@ -182,10 +182,9 @@ void CClassChat::ShowTeacherOnly(bool teacherOnly) {
   CClassControls& c = m_window.Controls();
   ChatListCtrl* from = teacherOnly ? c.chatAllMsg : c.chatTeaMsg;
   ChatListCtrl* to = teacherOnly ? c.chatTeaMsg : c.chatAllMsg;
-  if (from->IsVisible())
-    to->SetScrollPos(from->GetScrollPos());
   from->SetVisible(false);
   to->SetVisible(true);
+  to->ScrollToEnd();
   c.optTeaMsg->SetText(teacherOnly ? L"看全部" : L"只看老师");
 }
 

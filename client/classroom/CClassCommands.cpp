@@ -1,5 +1,6 @@
 #include "CClassCommands.h"
 
+#include "CAboutAppDlg.h"
 #include "CButtonUI.h"
 #include "CContainerUI.h"
 #include "CData.h"
@@ -13,8 +14,10 @@
 #include "CTabLayoutUI.h"
 #include "CTestDeviceDlg.h"
 #include "CWindowWnd.h"
+#include "ChatListCtrl.h"
 #include "CUserListCtrl.h"
 #include "ClassStudentDlg.h"
+#include "MemberRecord.h"
 #include "OpenWebAddress.h"
 #include "PubUtils.h"
 #include "SpeakerVolume.h"
@@ -24,13 +27,17 @@
 #include "WinMessages.h"
 
 #include <ctime>
+#include <vector>
 
 namespace {
 constexpr int kShortNoticeSeconds = 3;
 constexpr int kRefusalSeconds = 2;
 constexpr long kQuestionTabWidth = 70;
 constexpr int kMutedBelow = 2;
+constexpr SIZE kAboutSize{500, 350};
 }  // namespace
+
+CClassCommands::~CClassCommands() = default;
 
 CClassCommands::CClassCommands(ClassStudentDlg& window)
     : now([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
@@ -71,10 +78,12 @@ bool CClassCommands::OnClick(TNotifyUI& msg) {
     ToggleMute();
   else if (sender == c.btnHelp)
     OpenHelp();
+  else if (sender == c.btnSoftwareUpdate)
+    ShowUpdateState();
   else
-    // btnReturnSelect, btnPlayMusic, btnPlay, btnPause, btnStop and btnSoftwareUpdate do nothing.
+    // btnReturnSelect, btnPlayMusic, btnPlay, btnPause and btnStop do nothing.
     return sender == c.btnReturnSelect || sender == c.btnPlayMusic || sender == c.btnPlay || sender == c.btnPause ||
-           sender == c.btnStop || sender == c.btnSoftwareUpdate;
+           sender == c.btnStop;
   return true;
 }
 
@@ -86,6 +95,15 @@ bool CClassCommands::Notify(TNotifyUI& msg) {
   }
   if (msg.sType == L"valuechanged" && msg.pSender == c.SliderMicVolume) {
     speakerVolume(c.SliderMicVolume->GetValue());
+    ShowSpeakerState();
+    return true;
+  }
+  if (msg.sType == L"textchanged" && msg.pSender == c.editSearchUser) {
+    // The search follows the typing; an emptied box shows everyone again.
+    if (c.editSearchUser->GetText().empty())
+      CloseSearch();
+    else
+      Search();
     return true;
   }
   if (msg.sType == L"tabselect" && msg.pSender == c.chatTab) {
@@ -96,6 +114,7 @@ bool CClassCommands::Notify(TNotifyUI& msg) {
     int volume = speakerVolume(kReadVolume);
     if (volume >= 0)
       c.SliderMicVolume->SetValue(volume);
+    ShowSpeakerState();
     return false;  // the window starts its timers too
   }
   return msg.sType == L"itemclick";
@@ -258,8 +277,11 @@ void CClassCommands::OnTabSelected(int tab) {
   CClassControls& c = m_window.Controls();
   if (tab == 0) {
     c.optChat->Selected(true, false);
+    c.chatAllMsg->ScrollToEnd();
+    c.chatTeaMsg->ScrollToEnd();
   } else if (tab == 1) {
     c.optQuestion->Selected(true, false);
+    c.chatAskMsg->ScrollToEnd();
     c.lblQustionCount->SetVisible(false);
     c.optQuestion->SetFixedWidth(kQuestionTabWidth);
   } else if (tab == 2) {
@@ -281,9 +303,12 @@ void CClassCommands::SetFullScreen(bool full) {
       m_window.Dispatch(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     before = {c.titleLayout->IsOwnVisible(), c.featureLayout->IsOwnVisible(),   c.docLayout->IsOwnVisible(),
               c.chatLayout->IsOwnVisible(),  c.expandDocLayout->IsOwnVisible(), c.expandChatLayout->IsOwnVisible(),
-              c.contentLayout->GetInset()};
-    for (CControlUI* hidden :
-         {c.titleLayout, c.featureLayout, c.docLayout, c.chatLayout, c.expandDocLayout, c.expandChatLayout})
+              c.contentLayout->GetInset(),  c.rightLayout->IsOwnVisible()};
+    // The whole right column goes, not only the chat: the board fills the window.
+    for (CControlUI* hidden : {static_cast<CControlUI*>(c.titleLayout), static_cast<CControlUI*>(c.featureLayout),
+                               static_cast<CControlUI*>(c.docLayout), static_cast<CControlUI*>(c.chatLayout),
+                               static_cast<CControlUI*>(c.expandDocLayout), static_cast<CControlUI*>(c.expandChatLayout),
+                               static_cast<CControlUI*>(c.rightLayout), static_cast<CControlUI*>(c.btnHideTopMsg)})
       hidden->SetVisible(false);
     c.contentLayout->SetInset(RECT{0, 0, 0, 0});
     FollowTeacherVideo(false);
@@ -295,6 +320,8 @@ void CClassCommands::SetFullScreen(bool full) {
   c.chatLayout->SetVisible(before.chat);
   c.expandDocLayout->SetVisible(before.expandDoc);
   c.expandChatLayout->SetVisible(before.expandChat);
+  c.rightLayout->SetVisible(before.right);
+  m_window.UpdateTopMsgButton();
   c.fullscreenPageCtrlLayout->SetVisible(false);
   c.contentLayout->SetInset(before.contentInset);
   FollowTeacherVideo(c.docLayout->IsOwnVisible());
@@ -304,7 +331,10 @@ void CClassCommands::Search() {
   CClassControls& c = m_window.Controls();
   if (c.editSearchUser->GetText().empty())
     return;
-  c.searchUserList->RemoveAll();
+  std::vector<const MemberRecord*> members;
+  for (const MemberRecord& member : CData::Instance().GetMembers())
+    members.push_back(&member);
+  c.searchUserList->Fill(members, c.editSearchUser->GetText());
   c.searchUserList->SetVisible(true);
   c.btnSearchUser->SetVisible(false);
   c.userList->SetVisible(false);
@@ -327,15 +357,44 @@ void CClassCommands::ToggleMute() {
     // The button remembers the volume it muted.
     slider->SetValue(static_cast<int>(c.btnMicNoVolume->GetTag()));
     speakerVolume(kUnmute);
+    ShowSpeakerState();
     return;
   }
   c.btnMicNoVolume->SetTag(static_cast<std::uintptr_t>(slider->GetValue()));
   slider->SetValue(0);
   speakerVolume(kMute);
+  ShowSpeakerState();
+}
+
+void CClassCommands::ShowSpeakerState() {
+  CClassControls& c = m_window.Controls();
+  bool muted = c.SliderMicVolume->GetValue() < kMutedBelow;
+  const std::wstring stem = muted ? L"speaker_muted" : L"speaker";
+  c.btnMicNoVolume->SetNormalImage(stem + L"_normal.png");
+  c.btnMicNoVolume->SetHotImage(stem + L"_over.png");
+  c.btnMicNoVolume->SetPushedImage(stem + L"_down.png");
+  c.btnMicNoVolume->SetToolTip(muted ? L"取消静音" : L"静音");
 }
 
 void CClassCommands::OpenHelp() {
   const std::string& help = CDeploySettings::Get().HelpPageUrl();
-  if (!help.empty())
-    openWebAddress(WideToUtf8(AppendRandomParam(Utf8ToWide(help))));
+  if (help.empty()) {
+    m_window.ShowNotice(L"暂时没有帮助页面", kShortNoticeSeconds);
+    return;
+  }
+  // Without a browser the address is shown, so that it can be opened elsewhere.
+  if (!openWebAddress(WideToUtf8(AppendRandomParam(Utf8ToWide(help)))))
+    m_window.ShowNotice(L"无法打开浏览器，请手动访问帮助页面：" + Utf8ToWide(help), 0);
+}
+
+void CClassCommands::ShowUpdateState() {
+  // The about dialog tells what the last update check found (and updates after the class).
+  if (!m_about)
+    m_about = std::make_unique<CAboutAppDlg>();
+  if (!IsWindow(m_about->GetHWND()) &&
+      !m_about->Create(m_window.GetHWND(), L"", WS_POPUP | WS_VISIBLE, 0, 0, 0, kAboutSize.cx, kAboutSize.cy))
+    return;
+  m_about->CenterWindow();
+  m_about->ShowWindow(true);
+  m_about->BringToFront();
 }

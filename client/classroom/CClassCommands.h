@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+class CAboutAppDlg;
 
 class ClassStudentDlg;
 class CTestDeviceDlg;
@@ -19,6 +22,7 @@ public:
   static constexpr int kMaxChatCharacters = 200;
 
   explicit CClassCommands(ClassStudentDlg& window);
+  ~CClassCommands();
 
   // True when the click was one of the window's commands.
   bool OnClick(TNotifyUI& msg);
@@ -36,6 +40,8 @@ public:
   CDeviceChoice& Devices() { return m_devices; }
   // The engine's name of the microphone chosen for voice messages; empty without one.
   std::string VoiceMicrophone();
+  // Lists the members whose name holds the search box's text (nothing without a text).
+  void Search();
 
   // Seconds since 1970; tests move the clock.
   std::function<std::int64_t()> now;
@@ -55,19 +61,23 @@ private:
   void SelectTab(int tab);
   void OnTabSelected(int tab);
   void SetFullScreen(bool full);
-  void Search();
   void CloseSearch();
   void ToggleMute();
+  // The speaker button shows whether the class is muted (and what a click does).
+  void ShowSpeakerState();
   void OpenHelp();
+  void ShowUpdateState();
   bool Banned();
 
   struct Remembered {
     bool title = true, feature = true, doc = true, chat = true, expandDoc = false, expandChat = false;
     RECT contentInset{};
+    bool right = true;
   };
 
   ClassStudentDlg& m_window;
   CDeviceChoice m_devices;
   HWND m_deviceTest = nullptr;
   Remembered m_beforeFullScreen;
+  std::unique_ptr<CAboutAppDlg> m_about;
 };

@@ -11,11 +11,23 @@
 #include "CTestDeviceDlg.h"
 #include "CWindowWnd.h"
 #include "CUserListCtrl.h"
+#include "ChatListCtrl.h"
+#include "CDocListCtrl.h"
+#include "CUploadFileDlg.h"
+#include "CUploadFileList.h"
+#include "DocRecord.h"
+#include "CWhiteBoardUI.h"
 #include "ClassWindowFixture.h"
 #include "TextConv.h"
 #include "UITestDriver.h"
+#include "WinApi.h"
+#include "ChildProcess.h"
+
+#include <filesystem>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class ClassCommandsTest : public ClassWindowTest {
 public:
@@ -117,6 +129,10 @@ TEST_F(ClassCommandsTest, ReturnSendsButNotWhileChatIsOff) {
   Click(C().btnSendChat);
   uitest::PumpPending();
   EXPECT_EQ(Sent().size(), 1u);
+  // The student is told why, and keeps what was typed.
+  EXPECT_EQ(Notice(), L"老师已关闭文字聊天，暂时不能发送消息");
+  EXPECT_EQ(C().sendMsgEdt->GetText(), L"第二句");
+  CloseNotices();
 }
 
 TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
@@ -124,6 +140,8 @@ TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
   ASSERT_FALSE(C().chatLayout->IsOwnVisible());
   ASSERT_TRUE(C().expandChatLayout->IsOwnVisible());
 
+  uitest::MouseMove(W(), uitest::CenterOf(C().whiteBoardUI));  // the button shows over the board
+  uitest::PumpPending();
   ASSERT_TRUE(Click(C().btnFullScreen));
   ASSERT_TRUE(C().btnFullScreen->IsSelected());
   for (CControlUI* hidden : {static_cast<CControlUI*>(C().titleLayout), static_cast<CControlUI*>(C().featureLayout),
@@ -131,6 +149,12 @@ TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
     EXPECT_FALSE(hidden->IsOwnVisible()) << WideToUtf8(hidden->GetName());
   EXPECT_FALSE(W().State().teacherVideoShown);  // the teacher's camera is on
   EXPECT_TRUE(W().IsMaximized());
+  // Nothing of the right column is left beside the board: it fills the window's width.
+  W().GetPaintManagerUI().UpdateLayout();
+  RECT client = W().GetClientRect();
+  EXPECT_FALSE(C().rightLayout->IsVisible());
+  EXPECT_EQ(C().wbParLayout->GetPos().left, client.left);
+  EXPECT_EQ(C().wbParLayout->GetPos().right, client.right);
 
   uitest::PressKey(W(), VK_ESCAPE);
   uitest::PumpPending();
@@ -140,7 +164,229 @@ TEST_F(ClassCommandsTest, FullScreenAndEscapeRestoreTheLayouts) {
   EXPECT_TRUE(C().docLayout->IsOwnVisible());
   EXPECT_FALSE(C().chatLayout->IsOwnVisible());
   EXPECT_TRUE(C().expandChatLayout->IsOwnVisible());
+  EXPECT_TRUE(C().rightLayout->IsOwnVisible());
   EXPECT_TRUE(W().State().teacherVideoShown);
+}
+
+TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMessages) {
+  for (int k = 0; k < 8; ++k)
+    C().chatAllMsg->AddChatEntry(Teacher(), L"第" + std::to_wstring(k) + L"条消息", L"10:00:00");
+  struct Case {
+    int cx, cy;
+  };
+  for (const Case& size : {Case{800, 600}, Case{1000, 700}, Case{1366, 768}, Case{1920, 1080}, Case{1280, 800}}) {
+    W().ResizeClient(size.cx, size.cy);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().bottom == size.cy; }));
+    W().GetPaintManagerUI().UpdateLayout();
+    const RECT& list = C().chatAllMsg->GetPos();
+    int whole = 0;
+    for (int i = 0; i < C().chatAllMsg->GetCount(); ++i) {
+      const RECT& entry = C().chatAllMsg->GetItemAt(i)->GetPos();
+      whole += entry.top >= list.top && entry.bottom <= list.bottom;
+    }
+    EXPECT_GE(whole, 4) << size.cx << "x" << size.cy;
+    // The teacher's row below the video stays whole, and the video keeps 4:3 room.
+    const RECT& teacher = C().teacherLayout->GetPos();
+    const RECT& row = C().teacherLayout->GetItemAt(1)->GetPos();
+    EXPECT_LE(row.bottom, teacher.bottom) << size.cx << "x" << size.cy;
+    EXPECT_GE(C().playerTea->GetHeight(), 90) << size.cx << "x" << size.cy;
+    EXPECT_LE(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4) << size.cx << "x" << size.cy;
+    // Nothing of the column runs past the window.
+    EXPECT_LE(C().rightLayout->GetItemAt(C().rightLayout->GetCount() - 1)->GetPos().bottom, size.cy);
+    EXPECT_LE(C().btnSendChat->GetPos().bottom, size.cy) << size.cx << "x" << size.cy;
+    // Pictures to look at, beside those of the other window tests.
+    fs::path shots = fs::path(testsupport::BinDir()).parent_path() / "snapshots";
+    fs::create_directories(shots);
+    uitest::SaveWindowPng(W(), (shots / ("classroom-" + std::to_string(size.cx) + "x" + std::to_string(size.cy) +
+                                         ".png")).string());
+  }
+  // A tall window gives the video its full 4:3 height again.
+  EXPECT_EQ(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4);
+}
+
+TEST_F(ClassCommandsTest, ChatListsComeToFrontAtTheirEndAndKeepFollowing) {
+  ChatListCtrl* all = C().chatAllMsg;
+  ChatListCtrl* teacher = C().chatTeaMsg;
+  for (int k = 0; k < 30; ++k) {
+    all->AddChatEntry(Teacher(), L"消息" + std::to_wstring(k), L"10:00:00");
+    teacher->AddChatEntry(Teacher(), L"消息" + std::to_wstring(k), L"10:00:00");
+  }
+  auto atEnd = [](ChatListCtrl* list) {
+    list->GetManager()->UpdateLayout();
+    return list->GetScrollRange().cy > 0 && list->GetScrollPos().cy == list->GetScrollRange().cy;
+  };
+  ASSERT_TRUE(uitest::PumpUntil([&] { return atEnd(all); }));
+  // The student reads back, goes to the questions and returns: the chat shows its end.
+  uitest::Wheel(W(), uitest::CenterOf(all), 120 * 5);
+  ASSERT_FALSE(atEnd(all));
+  ASSERT_TRUE(Click(C().optQuestion));
+  ASSERT_TRUE(Click(C().optChat));
+  EXPECT_TRUE(atEnd(all));
+
+  // Teacher only and back to everyone: the list shows its end and follows what comes next.
+  uitest::Wheel(W(), uitest::CenterOf(all), 120 * 5);
+  ASSERT_TRUE(Click(C().optTeaMsg));
+  EXPECT_TRUE(atEnd(teacher));
+  ASSERT_TRUE(Click(C().optTeaMsg));
+  EXPECT_TRUE(atEnd(all));
+  all->AddChatEntry(Teacher(), L"新消息", L"10:01:00");
+  EXPECT_TRUE(uitest::PumpUntil([&] { return atEnd(all); }));
+}
+
+TEST_F(ClassCommandsTest, TheFullScreenButtonShowsOverTheBoardOnlyAndNeverInClassType6) {
+  auto over = [this](CControlUI* control) {
+    uitest::MouseMove(W(), uitest::CenterOf(control));
+    uitest::PumpPending();
+    W().GetPaintManagerUI().UpdateLayout();
+    return C().btnFullScreen->IsVisible();
+  };
+  EXPECT_FALSE(over(C().btnSendChat));
+  ASSERT_TRUE(over(C().whiteBoardUI));
+  // It sits in the board's corner, inside what is seen of the board.
+  const RECT& button = C().btnFullScreen->GetPos();
+  const RECT& seen = C().whiteBoardLayout->GetPos();
+  EXPECT_GT(button.right, button.left);
+  EXPECT_TRUE(button.left >= seen.left && button.right <= seen.right && button.top >= seen.top &&
+              button.bottom <= seen.bottom);
+  EXPECT_EQ(W().GetPaintManagerUI().FindControl(uitest::CenterOf(C().btnFullScreen)), C().btnFullScreen);
+  EXPECT_FALSE(over(C().lblClassTitle));
+  int mode = CData::Instance().GetLiveMode();
+  CData::Instance().SetLiveMode(6);
+  EXPECT_FALSE(over(C().whiteBoardUI));
+  CData::Instance().SetLiveMode(mode);
+}
+
+TEST_F(ClassCommandsTest, TheLaserFollowsTheBoardAndGoesWithThePage) {
+  CWhiteBoardUI* board = C().whiteBoardUI;
+  board->OpenPage("00010001", "");
+  board->ShowLaser(0.5f, 0.5f, true);
+  for (int width : {1280, 1000}) {
+    W().ResizeClient(width, 800);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().right == width; }));
+    W().GetPaintManagerUI().UpdateLayout();
+    const RECT& b = board->GetPos();
+    const RECT& laser = board->GetLaser()->GetPos();
+    EXPECT_NEAR((laser.left + laser.right) / 2, (b.left + b.right) / 2, 8) << width;
+    EXPECT_NEAR((laser.top + laser.bottom) / 2, (b.top + b.bottom) / 2, 8) << width;
+  }
+  EXPECT_TRUE(board->GetLaser()->IsVisible());
+  board->OpenPage("00010002", "");
+  EXPECT_FALSE(board->GetLaser()->IsVisible());
+}
+
+TEST_F(ClassCommandsTest, TheMemberListListsStaffFirstFollowsEventsAndFiltersAsTyped) {
+  auto flag = [this](const MemberRecord& member, int which, bool value) {
+    MsgPayload payload;
+    MemberRecord record = member;
+    payload.p = &record;
+    payload.i0 = which;
+    payload.i1 = value;
+    Event(10, payload);
+  };
+  MemberRecord li = Member("k20", "0", "20", "李雷"), han = Member("k21", "0", "21", "韩梅梅");
+  MemberRecord helper = Member("k30", "2", "30", "张助教");
+  han.device = 3;
+  han.level = 1;
+  Join(li);
+  Join(helper);
+  Join(han);
+  Join(Self());
+  CUserListCtrl* list = C().userList;
+  auto keys = [list] {
+    std::vector<std::wstring> order;
+    for (int i = 0; i < list->GetCount(); ++i)
+      order.push_back(list->GetItemAt(i)->GetUserData());
+    return order;
+  };
+  // The teacher first, then the assistant, then the students as they came (the student
+  // himself joined when the window opened).
+  EXPECT_EQ(keys(), (std::vector<std::wstring>{L"k1", L"k30", L"k5001", L"k20", L"k21"}));
+  auto part = [list](const std::string& key, int index) {
+    return static_cast<CContainerUI*>(list->RowOf(key))->GetItemAt(index);
+  };
+  EXPECT_EQ(part("k1", 0)->GetText(), L"老师");
+  EXPECT_EQ(part("k30", 0)->GetText(), L"助教");
+  EXPECT_FALSE(part("k20", 0)->IsOwnVisible());
+  EXPECT_EQ(part("k21", 1)->GetBkImage(), L"vip_icon.png");
+  EXPECT_EQ(part("k21", 2)->GetText(), L"韩梅梅");
+  EXPECT_EQ(part("k21", 3)->GetBkImage(), L"android_icon.png");
+
+  // Hand and microphone follow the room; a member who leaves goes.
+  EXPECT_FALSE(part("k20", 4)->IsOwnVisible());
+  flag(li, 2, true);
+  EXPECT_TRUE(part("k20", 4)->IsOwnVisible());
+  flag(li, 0, true);
+  EXPECT_EQ(part("k20", 5)->GetBkImage(), L"member_mic_on.png");
+  // His microphone opens the interaction area: both videos yield before the chat does.
+  W().GetPaintManagerUI().UpdateLayout();
+  if (W().GetClientRect().bottom < 700) {
+    EXPECT_LT(C().playerStudent->GetHeight(), 158);
+    EXPECT_GE(C().chatTab->GetHeight(), 2 * 44);
+  }
+  MsgPayload left;
+  MemberRecord gone = han;
+  left.p = &gone;
+  Event(7, left);
+  EXPECT_EQ(keys(), (std::vector<std::wstring>{L"k1", L"k30", L"k5001", L"k20"}));
+
+  // Typing in the search box filters by name at once; emptying it shows everyone again.
+  C().chatTab->SelectItem(2);
+  uitest::PumpPending();
+  ASSERT_TRUE(Click(C().editSearchUser));
+  uitest::TypeText(W(), L"李");
+  uitest::PumpPending();
+  ASSERT_TRUE(C().searchUserList->IsVisible());
+  EXPECT_FALSE(C().userList->IsVisible());
+  ASSERT_EQ(C().searchUserList->GetCount(), 1);
+  EXPECT_NE(C().searchUserList->RowOf("k20"), nullptr);
+  Join(Member("k22", "0", "22", "李华"));  // a newcomer who matches shows in the search too
+  EXPECT_EQ(C().searchUserList->GetCount(), 2);
+  fs::path shots = fs::path(testsupport::BinDir()).parent_path() / "snapshots";
+  fs::create_directories(shots);
+  W().GetPaintManagerUI().UpdateLayout();
+  uitest::SaveWindowPng(W(), (shots / "classroom-member-search.png").string());
+  uitest::PressKey(W(), VK_BACK);
+  uitest::PumpPending();
+  EXPECT_FALSE(C().searchUserList->IsVisible());
+  EXPECT_TRUE(C().userList->IsVisible());
+  EXPECT_EQ(list->GetCount(), 5);
+  uitest::SaveWindowPng(W(), (shots / "classroom-members.png").string());
+}
+
+TEST_F(ClassCommandsTest, ADoubleClickOnTheTitleBarMaximisesAndRestores) {
+  // On the title's empty middle, away from its buttons and texts.
+  const RECT& title = C().titleLayout->GetPos();
+  POINT middle{(title.left + title.right) / 2, (title.top + title.bottom) / 2};
+  bool before = W().IsMaximized();
+  uitest::DoubleClick(W(), middle);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return W().IsMaximized() != before; }));
+  // The maximise button shows what it does next.
+  EXPECT_EQ(C().btnMax->GetNormalImage(), before ? L"max_normal.png" : L"restore_normal.png");
+  uitest::DoubleClick(W(), middle);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return W().IsMaximized() == before; }));
+  EXPECT_EQ(C().btnMax->GetNormalImage(), before ? L"restore_normal.png" : L"max_normal.png");
+}
+
+TEST_F(ClassCommandsTest, ACourseDocumentPickedInTheDocumentPopupGoesOnTheBoard) {
+  DocRecord doc;
+  doc.number = "0002";
+  doc.name = "分数的加减.pdf";
+  doc.pageCount = 3;
+  doc.pageUrl = "http://127.0.0.1:9/doc/xxxx.png";
+  CData::Instance().AddDoc(doc);
+  CUploadFileDlg& popup = W().Documents().DocumentPopup();
+  popup.AddFile(2, L"分数的加减.pdf");
+  ASSERT_TRUE(Click(C().btnMyDoc));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return popup.GetList() && popup.GetList()->GetCount() == 2; }));
+  CControlUI* name = static_cast<CContainerUI*>(popup.GetList()->FindEntry(2))->GetItemAt(0);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return name->GetWidth() > 0; }));
+  HWND window = popup.GetHWND();
+  ASSERT_TRUE(uitest::Click(name));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindow(window); }));  // the popup closes
+  EXPECT_EQ(C().doclistCtrl->GetDocumentNumber(), "0002");
+  EXPECT_EQ(C().whiteBoardUI->GetCurrentPageKey(), "00020001");
+  EXPECT_EQ(C().lblPageState->GetText(), L"1/3");
+  EXPECT_TRUE(C().createWhiteBoardLayout->IsOwnVisible());  // the way back to the teacher's page
 }
 
 TEST_F(ClassCommandsTest, ContractingTheDocumentsHidesTheTeachersCamera) {
@@ -196,10 +442,11 @@ TEST_F(ClassCommandsTest, MemberSearchSwitchesTheLists) {
   EXPECT_FALSE(C().searchUserList->IsOwnVisible());
 
   C().searchUserList->Add(new CControlUI);
-  C().editSearchUser->SetText(L"小");
+  C().editSearchUser->SetText(L"王");
   Click(C().btnSearchUser);
   EXPECT_TRUE(C().searchUserList->IsOwnVisible());
-  EXPECT_EQ(C().searchUserList->GetCount(), 0);
+  EXPECT_EQ(C().searchUserList->GetCount(), 1);  // the teacher 王老师 only
+  EXPECT_NE(C().searchUserList->RowOf("k1"), nullptr);
   EXPECT_FALSE(C().userList->IsOwnVisible());
   EXPECT_FALSE(C().btnSearchUser->IsOwnVisible());
   EXPECT_TRUE(C().btnCloseSearch->IsOwnVisible());
@@ -219,10 +466,14 @@ TEST_F(ClassCommandsTest, VolumeSliderAndMuteDriveThePlaybackDevice) {
     return value;
   };
   EXPECT_EQ(C().SliderMicVolume->GetValue(), 40);  // read at "windowinit"
+  EXPECT_EQ(C().btnMicNoVolume->GetNormalImage(), L"speaker_normal.png");
   Click(C().btnMicNoVolume);
   EXPECT_EQ(C().SliderMicVolume->GetValue(), 0);
+  EXPECT_EQ(C().btnMicNoVolume->GetNormalImage(), L"speaker_muted_normal.png");
+  EXPECT_EQ(C().btnMicNoVolume->GetToolTip(), L"取消静音");
   Click(C().btnMicNoVolume);
   EXPECT_EQ(C().SliderMicVolume->GetValue(), 40);
+  EXPECT_EQ(C().btnMicNoVolume->GetNormalImage(), L"speaker_normal.png");
   EXPECT_EQ(calls, (std::vector<int>{-3, -2}));
 
   calls.clear();
@@ -267,6 +518,23 @@ TEST_F(ClassCommandsTest, HelpOpensTheHelpPageWithARandomParameter) {
   };
   Click(C().btnHelp);
   EXPECT_EQ(opened.rfind("https://www.lumora.example/help/help-mirova.html?app=1&random=", 0), 0u) << opened;
+  EXPECT_EQ(Notice(), L"");
+
+  // Without a browser the student gets the address to open elsewhere.
+  W().Commands().openWebAddress = [](const std::string&) { return false; };
+  Click(C().btnHelp);
+  EXPECT_EQ(Notice(), L"无法打开浏览器，请手动访问帮助页面：https://www.lumora.example/help/help-mirova.html?app=1");
+  CloseNotices();
+}
+
+TEST_F(ClassCommandsTest, TheUpdateButtonShowsWhatTheUpdateCheckFound) {
+  Click(C().btnSoftwareUpdate);
+  HWND about = CWindowWnd::FindWindow(L"CAboutAppDlg");
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return CWindowWnd::FromHandle(about)->IsVisible(); }));
+  auto* dialog = static_cast<WindowImplBase*>(CWindowWnd::FromHandle(about));
+  EXPECT_EQ(dialog->FindControl(L"labVerInfo")->GetText(), L"获取远程版本失败!");  // no check has answered
+  dialog->Close();
 }
 
 TEST_F(ClassCommandsTest, HandUpGoesThroughTheDeviceTestAndCanBeCancelled) {

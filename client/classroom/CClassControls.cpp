@@ -27,6 +27,7 @@ int CClassControls::Find(CPaintManagerUI& manager) {
   m_finder.Bind(manager, L"ctrlClassState", ctrlClassState);
   m_finder.Bind(manager, L"titleLayout", titleLayout);
   m_finder.Bind(manager, L"featureLayout", featureLayout);
+  m_finder.Bind(manager, L"rightLayout", rightLayout);
   m_finder.Bind(manager, L"teacherLayout", teacherLayout);
   m_finder.Bind(manager, L"playerTea", playerTea);
   m_finder.Bind(manager, L"ctrlTeacherStateImg", ctrlTeacherStateImg);

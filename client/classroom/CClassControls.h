@@ -36,6 +36,7 @@ struct CClassControls {
   CContainerUI* titleLayout = nullptr;
   CContainerUI* featureLayout = nullptr;
   // teacher
+  CContainerUI* rightLayout = nullptr;  // the column of the teacher, the interaction and the chat
   CContainerUI* teacherLayout = nullptr;
   CPlayerWdg* playerTea = nullptr;
   CControlUI* ctrlTeacherStateImg = nullptr;

@@ -67,6 +67,7 @@ void CDocumentRows::Register(CClassEventHandler& events) {
   c.whiteBoardUI->SetLocalPages([this](int count) { LocalPages(count); });
   for (CUploadFileDlg* popup : {&m_documents, &m_attachments})
     popup->SetMessageBox([this](const std::wstring& text) { ShowBox(text); });
+  m_documents.SetDocumentOpener([this](int number) { ShowDocument(number); });
 
   events.On(EV_BOARD_SCROLL, [&c](const MsgPayload& p) { c.whiteBoardUI->ScrollToPercent(p.s0, p.i0); });
   events.On(EV_ATTACHMENT_LIST, [this](const MsgPayload& p) { AttachmentList(p); });
@@ -208,6 +209,17 @@ void CDocumentRows::ShowListPage() {
   c.whiteBoardUI->OpenPage(key, CData::Instance().GetPageUrl(key, false));
   RememberPage(key);
   c.createWhiteBoardLayout->SetVisible(key != m_window.State().teacherPageKey);
+}
+
+void CDocumentRows::ShowDocument(int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", number % 10000);
+  FillList(digits);
+  CDocListCtrl* list = m_window.Controls().doclistCtrl;
+  // The page the student saw last in it, else the first; 回到老师页面 leads back.
+  int last = CData::Instance().GetDoc(digits).currentPage;
+  list->SelectPage(std::max(1, last));
+  ShowListPage();
 }
 
 void CDocumentRows::OnLocalDocument(const MsgPayload& payload) {

@@ -46,6 +46,8 @@ private:
   void FillList(const std::string& number);
   void BoardPages(int count);
   void CreateWhiteBoard();
+  // Puts a course document picked in the document popup on the board.
+  void ShowDocument(int number);
   void ShowPopup(CUploadFileDlg& popup, CControlUI* button);
   void ShowBox(const std::wstring& text);
   void UpdatePageLabels();

@@ -17,6 +17,9 @@
 #include <system_error>
 
 namespace {
+
+constexpr int kChatClosedNoticeSeconds = 3;
+
 constexpr long kMicMinWidth = 15;
 constexpr long kMicMaxWidth = 51;
 }  // namespace
@@ -26,6 +29,11 @@ bool CMainCommandHandler::OnKeyDown(WPARAM key) {
   if (key == VK_RETURN) {
     if (CData::Instance().GetSelfMember().chatBanned)
       return false;
+    if (!m_window.State().chatEnabled) {
+      // The send button is greyed out; Enter says why nothing is sent.
+      m_window.ShowNotice(L"老师已关闭文字聊天，暂时不能发送消息", kChatClosedNoticeSeconds);
+      return true;
+    }
     if (c.btnSendChat->IsEnabled() && c.btnSendChat->IsVisible())
       c.btnSendChat->Activate();
     return true;

@@ -7,6 +7,7 @@
 #include "CClassCommands.h"
 #include "CClassEventHandler.h"
 #include "CData.h"
+#include "CEditUI.h"
 #include "CLabelUI.h"
 #include "CLogFile.h"
 #include "COptionUI.h"
@@ -87,8 +88,17 @@ void CRoomEvents::ShowDevices(const MemberRecord& member) {
   m_window.ShowStudentVideo(member.cam);
 }
 
+void CRoomEvents::ShowMember(const MemberRecord& member) {
+  CClassControls& c = m_window.Controls();
+  c.userList->UpdateMember(member);
+  if (c.searchUserList->IsOwnVisible() && CUserListCtrl::NameMatches(member.name, c.editSearchUser->GetText()))
+    c.searchUserList->UpdateMember(member);
+}
+
 void CRoomEvents::MemberJoined(const MemberRecord& member) {
   CData::Instance().AddMember(member);
+  MemberRecord stored = member;
+  ShowMember(CData::Instance().FindMember(stored) ? stored : member);
   CClassControls& c = m_window.Controls();
   if (IsTeacher(member)) {
     c.lblTeacherStateTxt->SetText(L"在线");
@@ -118,13 +128,17 @@ void CRoomEvents::MemberLeft(const MemberRecord& member) {
     m_window.State().interaction = 0;
   }
   LogMember("user out", known);
+  c.userList->RemoveMember(known.key);
+  c.searchUserList->RemoveMember(known.key);
   data.RemoveMember(known);
 }
 
 void CRoomEvents::MemberList(const MsgPayload& payload) {
   const MemberRecord* members = payload.Records<MemberRecord>();
-  for (int i = 0; members && i < payload.i0; ++i)
+  for (int i = 0; members && i < payload.i0; ++i) {
     CData::Instance().AddMember(members[i]);
+    ShowMember(members[i]);
+  }
 }
 
 void CRoomEvents::MemberDetails(const MsgPayload& payload) {
@@ -141,10 +155,11 @@ void CRoomEvents::MemberDetails(const MsgPayload& payload) {
     stored.level = details[i].level;
     stored.device = details[i].device;
     data.AddMember(stored);
+    m_window.Controls().userList->UpdateMember(stored);
   }
-  CUserListCtrl* search = m_window.Controls().searchUserList;
-  if (search->IsOwnVisible())
-    search->RemoveAll();
+  // New names may match the search, or no longer match it: it runs again.
+  if (m_window.Controls().searchUserList->IsOwnVisible())
+    m_window.Commands().Search();
 }
 
 void CRoomEvents::MemberFlag(const MsgPayload& payload) {
@@ -174,6 +189,7 @@ void CRoomEvents::MemberFlag(const MsgPayload& payload) {
   }
   bool self = member.key == data.GetSelfMember().key;
   data.AddMember(member);
+  ShowMember(member);
   if (payload.i0 == kFlagMic || payload.i0 == kFlagCam) {
     ShowDevices(member);
     if (self)

@@ -41,6 +41,8 @@ private:
   void DocServers(const MsgPayload& payload);
   void VoiceMode(bool on);
   void ShowDevices(const MemberRecord& member);
+  // Puts the member's row into the member list (and the search's, when it matches).
+  void ShowMember(const MemberRecord& member);
   void LogMember(const char* what, const MemberRecord& member);
 
   ClassStudentDlg& m_window;

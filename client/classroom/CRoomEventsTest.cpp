@@ -1,6 +1,7 @@
 // The room's events as the classroom window shows them: one row per event with its payload
 // and what the window must show or call afterwards.
 #include "CButtonUI.h"
+#include "CEditUI.h"
 #include "CContainerUI.h"
 #include "CLabelUI.h"
 #include "COptionUI.h"
@@ -125,6 +126,7 @@ const EventRow kRows[] = {
      [](ClassWindowTest& t) {
        t.Join(Student("k7", true, false));
        auto& c = t.C();
+       c.editSearchUser->SetText(L"李");
        c.searchUserList->SetVisible(true);
        c.searchUserList->Add(new CControlUI);
      },
@@ -141,7 +143,9 @@ const EventRow kRows[] = {
        EXPECT_EQ(stored.level, 2);
        EXPECT_TRUE(stored.cam);
        EXPECT_TRUE(Stored("k99").name.empty());
-       EXPECT_EQ(t.C().searchUserList->GetCount(), 0);
+       // The search runs again on the new names: the renamed member now matches.
+       EXPECT_EQ(t.C().searchUserList->GetCount(), 1);
+       EXPECT_NE(t.C().searchUserList->RowOf("k7"), nullptr);
      }},
     {"MicrophoneFlagOpensTheAudioInteraction", [](ClassWindowTest& t) { t.Join(Student("k7", false, false)); }, 10,
      [](auto& r) { return One(r, Student("k7", false, false), 0, 1); },

@@ -28,6 +28,7 @@
 #include "WinApi.h"
 #include "WinMessages.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -36,6 +37,11 @@ namespace {
 constexpr wchar_t kCaption[] = L"Lumora 直播课堂";
 constexpr int kTopMessageLineHeight = 28;
 constexpr SIZE kTopMsgButton{27, 24};
+// What the chat tab keeps on a low window: four one-line messages (name line and text) and
+// the row below them.
+constexpr long kChatTabMinHeight = 4 * 48 + 30;
+// The smallest the column's picture shrinks to.
+constexpr long kColumnPictureMinHeight = 90;
 constexpr DWORD kSendMp3Pause = 4000;
 constexpr int kMusicFrames = 20;
 constexpr int kVoiceFrames = 4;
@@ -111,6 +117,12 @@ void ClassStudentDlg::InitWindow() {
     PlaceTopMsgButton();
     return true;
   };
+  // The column's parts change size with the window and when interaction areas come and go.
+  for (CControlUI* part : {static_cast<CControlUI*>(c.rightLayout), static_cast<CControlUI*>(c.chatLayout)})
+    part->OnSize += [this](CControlUI&) {
+      FitRightColumn();
+      return true;
+    };
   m_voice.Attach();
   c.btnNetworkSwitch->OnSize += [this](CControlUI&) {
     PlaceSwitchTip();
@@ -198,10 +210,15 @@ void ClassStudentDlg::OnClick(TNotifyUI& msg) {
 void ClassStudentDlg::ToggleMaximised() {
   bool maximised = IsMaximized();
   Dispatch(WM_SYSCOMMAND, maximised ? SC_RESTORE : SC_MAXIMIZE, 0);
-  // The pictures show what a click does next.
-  m_controls.btnMax->SetNormalImage(maximised ? L"max_normal.png" : L"restore_normal.png");
-  m_controls.btnMax->SetHotImage(maximised ? L"max_over.png" : L"restore_over.png");
-  m_controls.btnMax->SetPushedImage(maximised ? L"max_down.png" : L"restore_down.png");
+  ShowMaximisedState(!maximised);
+}
+
+void ClassStudentDlg::ShowMaximisedState(bool maximised) {
+  // The pictures show what a click does next, however the window was maximised.
+  m_controls.btnMax->SetNormalImage(maximised ? L"restore_normal.png" : L"max_normal.png");
+  m_controls.btnMax->SetHotImage(maximised ? L"restore_over.png" : L"max_over.png");
+  m_controls.btnMax->SetPushedImage(maximised ? L"restore_down.png" : L"max_down.png");
+  m_controls.btnMax->SetToolTip(maximised ? L"还原" : L"最大化");
 }
 
 void ClassStudentDlg::OnClassTimer() {
@@ -357,6 +374,10 @@ LRESULT ClassStudentDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
       if ((wParam & 0xFFF0) == SC_CLOSE && !m_exited)
         EndProgram(false);
       break;
+    case WM_SIZE:
+      if (m_controls.btnMax && wParam != SIZE_MINIMIZED)
+        ShowMaximisedState(wParam == SIZE_MAXIMIZED);
+      break;
     case WM_TRAY_NOTIFY:
       OnTrayNotify(lParam);
       return 0;
@@ -479,11 +500,63 @@ void ClassStudentDlg::SwitchLayout(bool desktop) {
   boardParent->Remove(c.whiteBoardLayout, true);
   videoHome->AddAt(c.playerTea, 0);
   boardHome->AddAt(c.whiteBoardLayout, 0);
-  // The teacher's video keeps its aspect in the column: 16:9 for a shared desktop, 4:3 for a camera.
-  long columnWidth = c.teacherLayout->GetFixedWidth() > 0 ? c.teacherLayout->GetFixedWidth() : 312;
-  c.playerTea->SetFixedHeight(desktop ? 0 : columnWidth * 3 / 4);
-  c.whiteBoardLayout->SetFixedHeight(desktop ? columnWidth * 9 / 16 : 0);
+  // What leaves the column fills the board's place; what enters it is sized to the column.
+  (desktop ? static_cast<CControlUI*>(c.playerTea) : c.whiteBoardLayout)->SetFixedHeight(0);
+  FitRightColumn();
   GetPaintManagerUI().NeedUpdate();
+}
+
+void ClassStudentDlg::FitRightColumn() {
+  CClassControls& c = m_controls;
+  CControlUI* picture = c.teacherLayout->GetItemAt(0);
+  CControlUI* teacherRow = c.teacherLayout->GetItemAt(1);
+  CControlUI* studentRow = c.teacherVideoInteractLayout->GetItemAt(1);
+  if (!picture || !teacherRow || !studentRow)
+    return;
+  if (m_studentVideoHeight == 0)
+    m_studentVideoHeight = c.playerStudent->GetFixedHeight();  // the skin's
+  // The column's picture keeps its aspect: 4:3 for the teacher's camera, 16:9 for the board.
+  long width = c.rightLayout->GetFixedWidth();
+  long natural = m_state.desktopLayout ? width * 9 / 16 : width * 3 / 4;
+  long teacherHeight = natural, studentHeight = m_studentVideoHeight;
+  bool student = c.teacherVideoInteractLayout->IsVisible();
+  if (c.chatLayout->IsVisible() && c.rightLayout->GetHeight() > 0) {
+    // On a low window the videos yield first (the teacher's, then the student's), so that
+    // the chat still shows a few messages.
+    long needed = kChatTabMinHeight + teacherRow->GetFixedHeight() + natural;
+    int shown = 0;
+    for (int i = 0; i < c.rightLayout->GetCount(); ++i) {
+      CControlUI* part = c.rightLayout->GetItemAt(i);
+      if (!part->IsVisible() || part->IsFloat())
+        continue;
+      ++shown;
+      if (part == c.teacherVideoInteractLayout)
+        needed += m_studentVideoHeight + studentRow->GetFixedHeight();
+      else if (part != c.teacherLayout && part != c.chatLayout)
+        needed += part->GetFixedHeight();
+    }
+    needed += c.rightLayout->GetChildPadding() * std::max(0, shown - 1);
+    for (int i = 0; i < c.chatLayout->GetCount(); ++i) {
+      CControlUI* part = c.chatLayout->GetItemAt(i);
+      if (part->IsVisible() && !part->IsFloat())
+        needed += part->GetPadding().top + part->GetFixedHeight() + part->GetPadding().bottom;
+    }
+    long deficit = std::max(0L, needed - c.rightLayout->GetHeight());
+    long teacherGives = std::clamp(deficit, 0L, std::max(0L, natural - kColumnPictureMinHeight));
+    teacherHeight -= teacherGives;
+    if (student)
+      studentHeight -= std::clamp(deficit - teacherGives, 0L, std::max(0L, m_studentVideoHeight - kColumnPictureMinHeight));
+  }
+  SetHeights(picture, c.teacherLayout, teacherHeight + teacherRow->GetFixedHeight(), teacherHeight);
+  SetHeights(c.playerStudent, c.teacherVideoInteractLayout, studentHeight + studentRow->GetFixedHeight(), studentHeight);
+}
+
+void ClassStudentDlg::SetHeights(CControlUI* picture, CControlUI* holder, long holderHeight, long pictureHeight) {
+  // Unchanged heights ask for no layout: this runs from a size handler.
+  if (picture->GetFixedHeight() != pictureHeight)
+    picture->SetFixedHeight(pictureHeight);
+  if (holder->GetFixedHeight() != holderHeight)
+    holder->SetFixedHeight(holderHeight);
 }
 
 void ClassStudentDlg::SetTopMessage(const std::string& textFlow) {

@@ -108,6 +108,11 @@ private:
   void DownloadClassControlFile();
   void ToggleMaximised();
   void PlaceTopMsgButton();
+  // Sizes the picture at the top of the right column (teacher video, or the board in the
+  // desktop layout) to the column and the window's height.
+  void FitRightColumn();
+  void ShowMaximisedState(bool maximised);
+  static void SetHeights(CControlUI* picture, CControlUI* holder, long holderHeight, long pictureHeight);
   void ResetClassDisplay();
 
   CClassControls m_controls;
@@ -129,4 +134,5 @@ private:
   CPelora* m_pelora = nullptr;
   bool m_exited = false;
   bool m_painted = false;
+  long m_studentVideoHeight = 0;  // the student video's full height (from the skin)
 };

@@ -34,6 +34,12 @@ void CAnswerStatDlg::InitWindow() {
     m_rows[k].answer = Bind<CLabelUI>((L"lbl" + ordinal + L"Ans").c_str());
     m_rows[k].bar = Bind<CControlUI>((L"ctl" + ordinal + L"Progress").c_str());
     m_rows[k].percent = Bind<CLabelUI>((L"lbl" + ordinal + L"Percent").c_str());
+    // Answers may arrive before the dialog was laid out: the bar follows its track's width.
+    if (CControlUI* track = m_rows[k].bar->GetParent())
+      track->OnSize += [this, k](CControlUI&) {
+        ApplyBar(m_rows[k]);
+        return true;
+      };
   }
   Bind<CButtonUI>(L"btnClose")->SetVisible(false);
 }
@@ -46,7 +52,9 @@ void CAnswerStatDlg::Show(HWND parent, int value, int type, int offered) {
   m_count->SetText(L"0");
   for (Row& row : m_rows) {
     row.percent->SetText(PercentText(0, 0));
-    row.bar->SetFixedWidth(1);
+    row.count = 0;
+    row.whole = 0;
+    ApplyBar(row);
   }
   m_rows[0].layout->SetVisible(true);
   m_rows[1].layout->SetVisible(true);
@@ -76,9 +84,13 @@ void CAnswerStatDlg::Update(const Counts& counts) {
   for (int k = 0; k < 4; ++k) {
     int count = std::max(counts.options[k], 0);
     m_rows[k].percent->SetText(PercentText(count, whole));
-    m_rows[k].bar->SetFixedWidth(BarWidth(count, whole, TrackWidth(m_rows[k])));
+    m_rows[k].count = count;
+    m_rows[k].whole = whole;
+    ApplyBar(m_rows[k]);
   }
 }
+
+void CAnswerStatDlg::ApplyBar(Row& row) { row.bar->SetFixedWidth(BarWidth(row.count, row.whole, TrackWidth(row))); }
 
 long CAnswerStatDlg::TrackWidth(const Row& row) const {
   CControlUI* track = row.bar->GetParent();

@@ -43,10 +43,13 @@ private:
     CLabelUI* answer = nullptr;
     CControlUI* bar = nullptr;
     CLabelUI* percent = nullptr;
+    int count = 0;  // what the bar shows: count of whole
+    int whole = 0;
   };
 
   void ApplyType(int offered);
   long TrackWidth(const Row& row) const;
+  void ApplyBar(Row& row);
 
   std::array<Row, 4> m_rows;
   CLabelUI* m_count = nullptr;

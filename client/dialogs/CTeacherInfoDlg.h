@@ -10,7 +10,7 @@ class CLabelUI;
 
 class CTeacherInfoDlg : public CToolDialog {
 public:
-  static constexpr SIZE kSize{451, 212};
+  static constexpr SIZE kSize{451, 224};
   static constexpr long kMaxSegment = 511;
   static constexpr size_t kMaxToolTip = 300;
   static constexpr wchar_t kDefaultPhoto[] = L"teacher_default.png";

@@ -246,6 +246,17 @@ TEST_F(AnswerStatDlgWindowTest, UpdatesShowTheCountAndEachOptionsShare) {
   Snapshot(m_dialog, "AnswerStatDlg.png");
 }
 
+TEST_F(AnswerStatDlgWindowTest, AnswersBeforeTheFirstLayoutFillTheirBars) {
+  m_dialog.Show(Owner(), 0, 2);
+  m_dialog.Update({1, {0, 1, 0, 0}});  // before the dialog was ever laid out
+  Layout();
+  EXPECT_EQ(Text(L"lblSecondPercent"), L"100.00%(1人)");
+  long track = Track(L"ctlSecondProgress");
+  ASSERT_GT(track, 10);
+  EXPECT_EQ(Control<CControlUI>(m_dialog, L"ctlSecondProgress")->GetWidth(), track);
+  EXPECT_EQ(Control<CControlUI>(m_dialog, L"ctlFirstProgress")->GetWidth(), 1);
+}
+
 TEST_F(AnswerStatDlgWindowTest, CountsThatDoNotAddUpStayWithinTheirBars) {
   m_dialog.Show(Owner(), 0, 2);
   Layout();

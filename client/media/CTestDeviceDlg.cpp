@@ -93,6 +93,20 @@ void CTestDeviceDlg::FillCombos() {
   // A saved index past the list selects nothing, and so starts no test.
   m_cameraCombo->SelectItem(m_choice.camera);
   m_microphoneCombo->SelectItem(m_choice.microphone);
+  ShowMissingDevices();
+}
+
+void CTestDeviceDlg::ShowMissingDevices() {
+  auto* tips = FindControl(L"lblTips");
+  if (!tips)
+    return;
+  bool noCamera = m_choice.Cameras().empty(), noMicrophone = m_choice.Microphones().empty();
+  const wchar_t* text = noCamera && noMicrophone ? L"未检测到摄像头和麦克风，请连接后重新打开"
+                        : noCamera               ? L"未检测到摄像头，请连接后重新打开"
+                        : noMicrophone           ? L"未检测到麦克风，请连接后重新打开"
+                                                 : L"";
+  tips->SetText(text);
+  tips->SetVisible(noCamera || noMicrophone);
 }
 
 void CTestDeviceDlg::CameraChosen(int index) {
@@ -125,7 +139,10 @@ void CTestDeviceDlg::OnMicLevel(WPARAM level, LPARAM scale) {
   CControlUI* parent = m_micLevel->GetParent();
   long full = parent ? parent->GetWidth() : kLevelWidthWithoutParent;
   long width = static_cast<long>(static_cast<double>(level) / static_cast<double>(scale) * static_cast<double>(full));
-  m_micLevel->SetFixedWidth(std::min(width, full));
+  // A fixed width of 0 would stretch the bar over the whole track: silence hides it.
+  m_micLevel->SetVisible(width > 0);
+  if (width > 0)
+    m_micLevel->SetFixedWidth(std::min(width, full));
 }
 
 void CTestDeviceDlg::OnClick(TNotifyUI& msg) {

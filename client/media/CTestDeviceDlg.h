@@ -44,6 +44,8 @@ private:
   CTestDeviceDlg(CDeviceChoice& choice, HWND owner, int interaction);
   ~CTestDeviceDlg() override;
 
+  // Says which device is missing, so that empty lists are not a mystery.
+  void ShowMissingDevices();
   void FillCombos();
   void CameraChosen(int index);
   void MicrophoneChosen(int index);

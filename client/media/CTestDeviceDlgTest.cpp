@@ -157,6 +157,10 @@ TEST_F(DeviceTestDlgTest, NoDevicesAndASavedIndexPastTheListOpenNoTest) {
   EXPECT_EQ(Combo(L"cameraCombo")->GetCount(), 0);
   EXPECT_EQ(Combo(L"microphoneCombo")->GetCurSel(), -1);
   EXPECT_TRUE(FakeEngine::Get().deviceTests.empty());
+  // The empty list is explained where the camera picture would be.
+  CControlUI* tips = m_dialog->FindControl(L"lblTips");
+  EXPECT_TRUE(tips->IsVisible());
+  EXPECT_EQ(tips->GetText(), L"未检测到摄像头，请连接后重新打开");
 }
 
 TEST_F(DeviceTestDlgTest, TheLevelBarFollowsTheMicrophone) {
@@ -164,10 +168,17 @@ TEST_F(DeviceTestDlgTest, TheLevelBarFollowsTheMicrophone) {
   CControlUI* bar = m_dialog->FindControl(L"micStateCtrl");
   long full = bar->GetParent()->GetWidth();
   ASSERT_GT(full, 0);
-  m_dialog->Dispatch(WM_MIC_LEVEL, 50, 100);
-  EXPECT_EQ(bar->GetFixedWidth(), full / 2);
-  m_dialog->Dispatch(WM_MIC_LEVEL, 100, 100);
-  EXPECT_EQ(bar->GetFixedWidth(), full);
+  // Before the first level and at silence nothing is drawn (not a full bar).
+  EXPECT_FALSE(bar->IsVisible());
+  struct Case {
+    WPARAM level;
+    long width;  // 0: no bar
+  };
+  for (const Case& c : {Case{50, full / 2}, Case{0, 0}, Case{100, full}, Case{0, 0}}) {
+    m_dialog->Dispatch(WM_MIC_LEVEL, c.level, 100);
+    m_dialog->GetPaintManagerUI().UpdateLayout();
+    EXPECT_EQ(bar->IsVisible() ? bar->GetWidth() : 0, c.width) << c.level;
+  }
 }
 
 TEST_F(DeviceTestDlgTest, RemoteSwitchNeedsBothDevicesAndLeavesTheDialogAlone) {

@@ -25,6 +25,7 @@
 #include "WinApi.h"
 #include "WinMessages.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -208,6 +209,12 @@ void CClassListDlg::RefreshHeader() {
   m_labDay->SetText(std::to_wstring(day));
   m_labDayInfo->SetText(info);
   m_labDayInfo2->SetText(m_calendar->GetSelectedLunarText());
+  // The month boxes do not wrap into another year: the arrow at that end looks disabled.
+  int boxIndex = m_month->GetCurSel();
+  if (CControlUI* left = FindControl(L"btnLeft"))
+    left->SetEnabled(boxIndex > 0);
+  if (CControlUI* right = FindControl(L"btnRight"))
+    right->SetEnabled(boxIndex + 1 < m_month->GetCount());
 }
 
 void CClassListDlg::UpdateTodayButton() { m_btnToday->SetVisible(m_calendar->GetSelectedKey() != m_startKey); }
@@ -250,6 +257,9 @@ void CClassListDlg::ShowClasses() {
     const std::vector<ClassRecord>& month = CUserData::Instance().GetMonth(key);
     classes.insert(classes.end(), month.begin(), month.end());
   }
+  // The service sends a month in no particular order; a day reads from morning to evening.
+  std::stable_sort(classes.begin(), classes.end(),
+                   [](const ClassRecord& a, const ClassRecord& b) { return a.start < b.start; });
   m_list->RemoveAll();
   m_calendar->ClearMarkers();
   int todayYear, todayMonth, todayDay;
@@ -366,7 +376,7 @@ void CClassListDlg::ShowOwnedDialog(std::unique_ptr<Dialog>& dialog) {
 void CClassListDlg::OnClose() {
   if (CSettings::GetInt(SettingKey::IsCloseTip, 1)) {
     ShowOwnedDialog(m_exitDlg);
-  } else if (CSettings::GetInt(SettingKey::IsCloseExit, 0)) {
+  } else if (CSettings::GetInt(SettingKey::IsCloseExit, SettingKey::kIsCloseExitDefault)) {
     CData::Instance().Exit();
   } else {
     Dispatch(WM_SYSCOMMAND, SC_MINIMIZE, 0);

@@ -20,9 +20,8 @@ constexpr DWORD kCourseColor = 0xFF668AAE;
 constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr SIZE kPicture{80, 50};
 constexpr SIZE kTimeBlock{90, 40};
-constexpr long kTextColumn = 310;
+constexpr long kTextColumnMin = 80;
 constexpr long kCourseHeight = 32;
-constexpr long kSignUpsWidth = 120;
 constexpr SIZE kStateLabel{110, 25};
 constexpr SIZE kEnterButton{100, 30};
 constexpr long kGap = 10;
@@ -66,9 +65,9 @@ ClassListCtrl::LiveState ClassListCtrl::StateAt(std::int64_t now, std::int64_t s
 
 void ClassListCtrl::AddClass(const ClassRecord& record, const std::wstring& picture) {
   ItemParts parts;
+  // The item spans the list at any window width; the course column takes what the fixed
+  // parts leave and cuts its texts with an ellipsis.
   auto* item = new CListContainerElementUI;
-  long width = GetWidth() > 0 ? GetWidth() : kDefaultWidth;
-  item->SetFixedWidth(width);
   item->SetFixedHeight(kItemHeight);
   auto* row = new CHorizontalLayoutUI;
   row->SetInset(RECT{kGap, kGap, kGap, kGap});
@@ -94,7 +93,7 @@ void ClassListCtrl::AddClass(const ClassRecord& record, const std::wstring& pict
   row->Add(timeColumn);
 
   auto* textColumn = new CVerticalLayoutUI;
-  textColumn->SetFixedWidth(kTextColumn);
+  textColumn->SetMinWidth(kTextColumnMin);
   CLabelUI* course = Label(Utf8ToWide(record.courseName), kCourseColor, 1);
   course->SetFixedHeight(kCourseHeight);
   textColumn->Add(course);
@@ -102,9 +101,7 @@ void ClassListCtrl::AddClass(const ClassRecord& record, const std::wstring& pict
   details->SetChildPadding(6);
   details->Add(Label(Utf8ToWide(record.lessonTitle), kGrey, 2));
   details->Add(Label(L"主讲:" + Utf8ToWide(record.teacher), kGrey, 2));
-  CLabelUI* signUps = Label(L"报名人数:" + std::to_wstring(record.signUps), kGrey, 2);
-  signUps->SetFixedWidth(kSignUpsWidth);
-  details->Add(signUps);
+  details->Add(Label(L"报名人数:" + std::to_wstring(record.signUps), kGrey, 2));
   textColumn->Add(details);
   row->Add(textColumn);
 

@@ -18,7 +18,6 @@ public:
   static constexpr UINT kStateTimer = 1;
   static constexpr UINT kStateTimerMs = 1000;
   static constexpr long kItemHeight = 85;
-  static constexpr long kDefaultWidth = 780;
   // Marks the enter buttons (user data), so the window tells them from other buttons.
   static constexpr wchar_t kEnterButtonMark[] = L"enterClass";
 

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -102,6 +104,20 @@ std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int s
   when.tm_sec = second;
   when.tm_isdst = -1;
   return static_cast<std::int64_t>(std::mktime(&when));
+}
+
+// The darkest grey level (0 black .. 255 white) the window shows inside `area`.
+int DarkestIn(CWindowWnd& window, const RECT& area) {
+  uitest::PumpPending();
+  std::string file = (Home().Root() / "darkest.png").string();
+  if (!uitest::SaveWindowPng(window, file))
+    return -1;
+  QImage shot(QString::fromStdString(file));
+  int darkest = 255;
+  for (long y = area.top; y < area.bottom; ++y)
+    for (long x = area.left; x < area.right; ++x)
+      darkest = std::min(darkest, qGray(shot.pixel(static_cast<int>(x), static_cast<int>(y))));
+  return darkest;
 }
 
 ClassRecord Class(const std::string& url, std::int64_t start, std::int64_t end) {
@@ -283,6 +299,17 @@ TEST_F(ClassListTest, ADayWithoutClassesShowsTheEmptyHint) {
   Keep(m_window, "class-list-empty.png");
 }
 
+TEST_F(ClassListTest, ADayListsItsClassesByTime) {
+  Deliver({Class("evening", Today(19, 0), Today(20, 0)), Class("morning", Today(9, 0), Today(10, 0)),
+           Class("afternoon", Today(14, 0), Today(15, 0))});
+  ClassListCtrl* list = m_window.List();
+  ASSERT_EQ(list->GetCount(), 3);
+  std::vector<std::wstring> order;
+  for (int k = 0; k < 3; ++k)
+    order.push_back(list->EnterButton(k)->GetName());
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"morning", L"afternoon", L"evening"}));
+}
+
 TEST_F(ClassListTest, TwoHundredClassesOnOneDayScroll) {
   std::vector<ClassRecord> classes;
   for (int k = 0; k < 200; ++k)
@@ -321,13 +348,22 @@ TEST_F(ClassListTest, TheMonthButtonsStopAtTheEndsOfTheYear) {
   auto* months = static_cast<CComboUI*>(m_window.FindControl(L"cmbMonth"));
   m_window.ShowWindow(true);
   ASSERT_TRUE(uitest::PumpUntil([&] { return m_window.FindControl(L"btnRight")->GetWidth() > 0; }));
+  CButtonUI* left = static_cast<CButtonUI*>(m_window.FindControl(L"btnLeft"));
+  CButtonUI* right = static_cast<CButtonUI*>(m_window.FindControl(L"btnRight"));
   months->SelectItem(11);
   ASSERT_EQ(m_window.Calendar()->GetShownMonth(), 12);
-  ASSERT_TRUE(uitest::Click(m_window.FindControl(L"btnRight")));
+  // December's ">" cannot go on and shows it: disabled and drawn in the pale border grey.
+  EXPECT_FALSE(right->IsEnabled());
+  EXPECT_TRUE(left->IsEnabled());
+  EXPECT_GT(DarkestIn(m_window, right->GetPos()), 200);
+  EXPECT_LT(DarkestIn(m_window, left->GetPos()), 140);
+  ASSERT_TRUE(uitest::Click(right));
   EXPECT_EQ(m_window.Calendar()->GetShownMonth(), 12);
   EXPECT_EQ(m_window.Calendar()->GetShownYear(), m_year);
   months->SelectItem(0);
-  ASSERT_TRUE(uitest::Click(m_window.FindControl(L"btnLeft")));
+  EXPECT_FALSE(left->IsEnabled());
+  EXPECT_TRUE(right->IsEnabled());
+  ASSERT_TRUE(uitest::Click(left));
   EXPECT_EQ(m_window.Calendar()->GetShownMonth(), 1);
   ASSERT_TRUE(uitest::Click(m_window.FindControl(L"btnRight")));
   EXPECT_EQ(m_window.Calendar()->GetShownMonth(), 2);
@@ -443,8 +479,11 @@ struct DialogFixture {
 TEST_F(WindowsTest, TheExitDialogWritesItsChoicesAtOnce) {
   DialogFixture<CExitAppDlg> exit;
   ASSERT_TRUE(exit.Open());
-  EXPECT_TRUE(exit.Option(L"optExitApp")->IsSelected());
-  EXPECT_FALSE(exit.Option(L"optMinSys")->IsSelected());
+  // With nothing stored it offers what the settings dialog shows and the close does: minimise.
+  EXPECT_TRUE(exit.Option(L"optMinSys")->IsSelected());
+  EXPECT_FALSE(exit.Option(L"optExitApp")->IsSelected());
+  ASSERT_TRUE(uitest::Click(exit.Option(L"optExitApp")));
+  EXPECT_EQ(CSettings::GetInt(SettingKey::IsCloseExit, 0), 1);
   ASSERT_TRUE(uitest::Click(exit.Option(L"optMinSys")));
   EXPECT_EQ(CSettings::GetInt(SettingKey::IsCloseExit, 1), 0);
   ASSERT_TRUE(uitest::Click(exit.Option(L"optSave")));

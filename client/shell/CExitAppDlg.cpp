@@ -9,7 +9,7 @@
 COptionUI* CExitAppDlg::Option(const wchar_t* name) const { return dynamic_cast<COptionUI*>(FindControl(name)); }
 
 void CExitAppDlg::InitWindow() {
-  bool exit = CSettings::GetInt(SettingKey::IsCloseExit, 1) != 0;
+  bool exit = CSettings::GetInt(SettingKey::IsCloseExit, SettingKey::kIsCloseExitDefault) != 0;
   if (COptionUI* option = Option(exit ? L"optExitApp" : L"optMinSys"))
     option->Selected(true, false);
   if (COptionUI* save = Option(L"optSave"))

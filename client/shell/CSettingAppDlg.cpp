@@ -9,7 +9,7 @@ COptionUI* CSettingAppDlg::Option(const wchar_t* name) const { return dynamic_ca
 void CSettingAppDlg::InitWindow() {
   if (COptionUI* autoStart = Option(L"optAutoStart"))
     autoStart->Selected(CSettings::GetInt(SettingKey::AutoStart, 0) != 0, false);
-  bool exit = CSettings::GetInt(SettingKey::IsCloseExit, 0) != 0;
+  bool exit = CSettings::GetInt(SettingKey::IsCloseExit, SettingKey::kIsCloseExitDefault) != 0;
   if (COptionUI* option = Option(exit ? L"optExitApp" : L"optMinSys"))
     option->Selected(true, false);
 }

@@ -12,7 +12,10 @@ constexpr char ProxyAddr[] = "ProxyAddr";          // text, 50
 constexpr char UploadLogTime[] = "UploadLogTime";  // text, 50, "0"
 constexpr char ShowPreview[] = "ShowPreview";      // int
 constexpr char NetLine[] = "NetLine";              // int, 0
-constexpr char IsCloseExit[] = "IsCloseExit";      // int, 1 in the exit dialog, 0 elsewhere
+constexpr char IsCloseExit[] = "IsCloseExit";      // int, kIsCloseExitDefault
+// Closing the class list minimises it to the tray until the student chooses to exit: both
+// dialogs and the close itself read one default.
+constexpr int kIsCloseExitDefault = 0;
 constexpr char IsCloseTip[] = "IsCloseTip";        // int, 1
 constexpr char AutoStart[] = "AutoStart";          // int, 0
 constexpr char SavePawd[] = "SavePawd";            // int, 1

@@ -112,6 +112,13 @@ void CUploadFileDlg::OnPick(int number) {
   auto file = m_files.find(number);
   if (file == m_files.end())
     return;
+  if (!m_attachments && m_openDocument) {
+    // A course document (or the whiteboard) goes onto the board for the student to browse.
+    m_openDocument(number);
+    if (GetHWND())
+      Close();
+    return;
+  }
   CData& data = CData::Instance();
   bool opened = data.OpenAttachment(number);
   // Only an attachment goes to the browser; a document entry has nothing to download.

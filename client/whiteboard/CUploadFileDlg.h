@@ -30,6 +30,8 @@ public:
   void ClearFiles();
   // Shows a message box over the popup's parent (the window provides it).
   void SetMessageBox(std::function<void(const std::wstring& text)> box) { m_box = std::move(box); }
+  // Shows a course document picked in the document popup (the window provides it).
+  void SetDocumentOpener(std::function<void(int number)> open) { m_openDocument = std::move(open); }
 
   const std::map<int, std::wstring>& GetFiles() const { return m_files; }
   bool IsAttachments() const { return m_attachments; }
@@ -61,4 +63,5 @@ private:
   CUploadFileList* m_list = nullptr;  // in the window's tree while it exists
   bool m_inDialog = false;
   std::function<void(const std::wstring&)> m_box;
+  std::function<void(int)> m_openDocument;
 };

@@ -28,6 +28,10 @@ constexpr wchar_t kBlankPage[] = L"WhiteBoard.png";
 constexpr wchar_t kErrorPage[] = L"WhiteBoardError.png";
 constexpr wchar_t kLaserPicture[] = L"laserpen.png";
 constexpr long kLaserSize = 12;
+constexpr wchar_t kFullScreenButton[] = L"btnFullScreen";
+constexpr long kFullScreenButtonSize = 28;
+constexpr long kFullScreenButtonMargin = 10;
+constexpr int kLocalClassType = 6;
 constexpr float kDocumentRatio = 4.0f / 3.0f;
 constexpr int kScrollDeadBand = 11;
 // The preview reaches 13 pixels into the margins and 2 beyond the parent's edges.
@@ -182,6 +186,8 @@ void CWhiteBoardUI::SetPos(RECT rc, bool needInvalidate) {
   if (moved || IsUpdateNeeded())
     m_shapeLayer.Invalidate();
   CContainerUI::SetPos(rc, needInvalidate);
+  PlaceLaser();
+  PlaceFullScreenButton();
 }
 
 void CWhiteBoardUI::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
@@ -192,12 +198,7 @@ void CWhiteBoardUI::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
   rc.PushClip(clip);
   CControlUI::DoPaint(rc, clip);
   // Only the part inside the parent is ever seen; a long page scrolls there.
-  RECT area = m_rcItem;
-  if (m_pParent) {
-    const RECT& p = m_pParent->GetPos();
-    area = RECT{std::max(area.left, p.left), std::max(area.top, p.top), std::min(area.right, p.right),
-                std::min(area.bottom, p.bottom)};
-  }
+  RECT area = SeenRect();
   m_shapeLayer.Paint(rc, area, [this, &area](CRenderContext& layer) {
     for (int i = 0; i < GetCount(); ++i)
       if (CControlUI* shape = GetItemAt(i); shape->IsVisible())
@@ -242,6 +243,9 @@ void CWhiteBoardUI::OpenPage(const std::string& key, const std::string& source) 
   if (OpenLocalPage(key, source))
     return;
   RemoveShapes();
+  // The teacher points anew on every page.
+  if (m_laser && key != m_pageKey)
+    m_laser->SetVisible(false);
   m_pageKey = key;
   m_source = source;
   if (CContainerUI* parent = Parent(); parent && parent->GetVerticalScrollBar())
@@ -331,7 +335,51 @@ bool CWhiteBoardUI::DownPageCallBack(AsyncWinHttp* transfer) {
   return true;
 }
 
+CControlUI* CWhiteBoardUI::FullScreenButton() {
+  if (!m_fullScreenLooked && m_pManager) {
+    m_fullScreenLooked = true;
+    m_fullScreen = m_pManager->FindControl(kFullScreenButton);
+  }
+  return m_fullScreen;
+}
+
+RECT CWhiteBoardUI::SeenRect() const {
+  RECT area = m_rcItem;
+  if (m_pParent) {
+    const RECT& p = m_pParent->GetPos();
+    area = RECT{std::max(area.left, p.left), std::max(area.top, p.top), std::min(area.right, p.right),
+                std::min(area.bottom, p.bottom)};
+  }
+  return area;
+}
+
+void CWhiteBoardUI::PlaceFullScreenButton() {
+  CControlUI* button = FullScreenButton();
+  if (!button || !button->GetParent())
+    return;
+  // Over the bottom-right corner of the part of the board that is seen.
+  RECT area = SeenRect();
+  const RECT& p = button->GetParent()->GetPos();
+  long size = button->GetFixedWidth() > 0 ? button->GetFixedWidth() : kFullScreenButtonSize;
+  long right = area.right - kFullScreenButtonMargin - p.left, bottom = area.bottom - kFullScreenButtonMargin - p.top;
+  button->SetFloatPos(RECT{right - size, bottom - size, right, bottom});
+}
+
+void CWhiteBoardUI::FollowPointer(POINT pt, bool inWindow) {
+  CControlUI* button = FullScreenButton();
+  if (!button)
+    return;
+  RECT area = SeenRect();
+  bool over = inWindow && IsVisible() && pt.x >= area.left && pt.x < area.right && pt.y >= area.top && pt.y < area.bottom;
+  // A class of type 6 never offers full screen.
+  button->SetVisible(over && CData::Instance().GetLiveMode() != kLocalClassType);
+}
+
 LRESULT CWhiteBoardUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+  if (uMsg == WM_MOUSEMOVE || uMsg == WM_MOUSELEAVE) {
+    FollowPointer(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, uMsg == WM_MOUSEMOVE);
+    return 0;
+  }
   if (uMsg != WM_PAGE_DOWNLOADED || (wParam != kPageDownloaded && wParam != kPreviewRendered))
     return 0;
   bHandled = true;
@@ -481,13 +529,22 @@ void CWhiteBoardUI::ShowLaser(float x, float y, bool visible) {
     m_laser->SetFixedHeight(kLaserSize);
     parent->Add(m_laser);
   }
-  const RECT& board = GetPos();
-  const RECT& p = parent->GetPos();
-  long left = board.left + CDraw::Trunc(static_cast<double>(board.right - board.left) * x);
-  long top = board.top + CDraw::Trunc(static_cast<double>(board.bottom - board.top) * y);
-  m_laser->SetFloatPos(RECT{left - p.left, top - p.top, left - p.left + kLaserSize, top - p.top + kLaserSize});
+  m_laserAt = {x, y};
+  PlaceLaser();
   m_laser->SetVisible(visible);
   parent->NeedUpdate();
+}
+
+void CWhiteBoardUI::PlaceLaser() {
+  CContainerUI* parent = Parent();
+  if (!m_laser || !parent)
+    return;
+  // The teacher's position is a fraction of the board: it is placed again whenever the board moves.
+  const RECT& board = GetPos();
+  const RECT& p = parent->GetPos();
+  long left = board.left + CDraw::Trunc(static_cast<double>(board.right - board.left) * m_laserAt.first);
+  long top = board.top + CDraw::Trunc(static_cast<double>(board.bottom - board.top) * m_laserAt.second);
+  m_laser->SetFloatPos(RECT{left - p.left, top - p.top, left - p.left + kLaserSize, top - p.top + kLaserSize});
 }
 
 void CWhiteBoardUI::ScrollToPercent(const std::string& key, int percent) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 
 class AsyncWinHttp;
@@ -83,6 +84,14 @@ private:
   void OnPageDownloaded(const MsgPayload& payload);
   bool OpenLocalPage(const std::string& key, const std::string& source);
   void SetFitModeFor(const std::string& key);
+  void PlaceLaser();
+  // The window's full-screen button floats over the board's corner while the pointer is
+  // over the board (looked up once).
+  CControlUI* FullScreenButton();
+  void PlaceFullScreenButton();
+  void FollowPointer(POINT pt, bool inWindow);
+  // The board's rectangle within its parent, the part that is seen.
+  RECT SeenRect() const;
 
   std::string m_pageKey;
   // Decoded page pictures are large: the cache keeps only the page shown and the one
@@ -96,6 +105,9 @@ private:
   int m_lastScroll = 0;
   CWaitLoading* m_loading = nullptr;       // owned by the parent container
   CControlUI* m_laser = nullptr;           // owned by the parent container
+  std::pair<float, float> m_laserAt{0, 0}; // the teacher's position, fractions of the board
+  CControlUI* m_fullScreen = nullptr;      // the window's
+  bool m_fullScreenLooked = false;
   COfficePreviewHost* m_preview = nullptr; // owned by the parent container
   std::function<void()> m_onLocalFailure;
   std::function<void(int)> m_onLocalPages;

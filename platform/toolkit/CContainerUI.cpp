@@ -110,12 +110,30 @@ void CContainerUI::SetAutoHeight(bool autoHeight) {
   NeedParentUpdate();
 }
 
+void CContainerUI::SetAutoWidth(bool autoWidth) {
+  m_bAutoWidth = autoWidth;
+  NeedParentUpdate();
+}
+
 SIZE CContainerUI::EstimateSize(SIZE available) {
+  SIZE size = m_cxyFixed;
+  if (m_bAutoWidth && size.cx == 0)
+    size.cx = ContentWidth();
   if (!m_bAutoHeight || m_cxyFixed.cy > 0)
-    return m_cxyFixed;
-  long width = m_cxyFixed.cx > 0 ? m_cxyFixed.cx : available.cx - m_rcPadding.left - m_rcPadding.right;
+    return size;
+  long width = size.cx > 0 ? size.cx : available.cx - m_rcPadding.left - m_rcPadding.right;
   long inner = std::max(0L, width - m_rcInset.left - m_rcInset.right);
-  return SIZE{m_cxyFixed.cx, ContentHeight(inner) + m_rcInset.top + m_rcInset.bottom};
+  return SIZE{size.cx, ContentHeight(inner) + m_rcInset.top + m_rcInset.bottom};
+}
+
+long CContainerUI::ContentWidth() const {
+  std::vector<CControlUI*> flow = FlowItems();
+  if (flow.empty())
+    return 0;
+  long width = m_rcInset.left + m_rcInset.right + m_iChildPadding * static_cast<long>(flow.size() - 1);
+  for (CControlUI* c : flow)
+    width += c->GetPadding().left + c->GetFixedWidth() + c->GetPadding().right;
+  return width;
 }
 
 std::vector<CControlUI*> CContainerUI::FlowItems() const {
@@ -244,6 +262,8 @@ void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& va
     m_iChildPadding = static_cast<int>(ToInt(value));
   } else if (name == L"autoheight") {
     SetAutoHeight(ToBool(value));
+  } else if (name == L"autowidth") {
+    SetAutoWidth(ToBool(value));
   } else if (name == L"mousechild") {
     m_bMouseChildEnabled = ToBool(value);
   } else if (name == L"vscrollbar") {

@@ -35,6 +35,10 @@ public:
   // it gets (entries of a chat list); otherwise such a container stretches. Skin "autoheight".
   bool IsAutoHeight() const { return m_bAutoHeight; }
   void SetAutoHeight(bool autoHeight);
+  // Without a fixed width the container asks for the width of its visible children side by
+  // side (a toolbar whose buttons come and go); otherwise it stretches. Skin "autowidth".
+  bool IsAutoWidth() const { return m_bAutoWidth; }
+  void SetAutoWidth(bool autoWidth);
   bool IsMouseChildEnabled() const { return m_bMouseChildEnabled; }
   void SetMouseChildEnabled(bool enabled) { m_bMouseChildEnabled = enabled; }
 
@@ -69,6 +73,8 @@ protected:
   // Height the children need inside an inner width; the plain container stacks them all
   // over the same rectangle, so the tallest counts.
   virtual long ContentHeight(long width);
+  // Width of the visible, non-float children side by side at their fixed widths.
+  long ContentWidth() const;
   // Visible children that take part in the flow (floats left out).
   std::vector<CControlUI*> FlowItems() const;
   // Shows or hides the bars for content of the given size; true when a bar changed
@@ -83,6 +89,7 @@ protected:
   int m_iChildPadding = 0;
   bool m_bMouseChildEnabled = true;
   bool m_bAutoHeight = false;
+  bool m_bAutoWidth = false;
   std::unique_ptr<CScrollBarUI> m_pVerticalScrollBar;
   std::unique_ptr<CScrollBarUI> m_pHorizontalScrollBar;
   std::wstring m_sVScrollBarStyle;

@@ -4,24 +4,32 @@
 
 #include <algorithm>
 
+// The thumb's centre travels half a thumb in from either end, so at the minimum and the
+// maximum it is drawn whole inside the control.
+long CSliderUI::Travel() const {
+  long length = m_bHorizontal ? GetWidth() - m_szThumb.cx : GetHeight() - m_szThumb.cy;
+  return std::max(length, 0L);
+}
+
 RECT CSliderUI::GetThumbRect() const {
-  RECT filled = FilledRect();
+  long span = m_nMax - m_nMin;
+  long along = span > 0 ? Travel() * (m_nValue - m_nMin) / span : 0;
   if (m_bHorizontal) {
-    long left = filled.right - m_szThumb.cx / 2;
+    long left = m_rcItem.left + along;
     long top = (m_rcItem.top + m_rcItem.bottom - m_szThumb.cy) / 2;
     return RECT{left, top, left + m_szThumb.cx, top + m_szThumb.cy};
   }
-  long top = filled.top - m_szThumb.cy / 2;
+  long top = m_rcItem.bottom - m_szThumb.cy - along;
   long left = (m_rcItem.left + m_rcItem.right - m_szThumb.cx) / 2;
   return RECT{left, top, left + m_szThumb.cx, top + m_szThumb.cy};
 }
 
 int CSliderUI::ValueAt(POINT pt) const {
   long span = m_nMax - m_nMin;
-  long length = m_bHorizontal ? GetWidth() : GetHeight();
+  long length = Travel();
   if (length <= 0)
     return m_nMin;
-  long offset = m_bHorizontal ? pt.x - m_rcItem.left : m_rcItem.bottom - pt.y;
+  long offset = m_bHorizontal ? pt.x - m_rcItem.left - m_szThumb.cx / 2 : m_rcItem.bottom - m_szThumb.cy / 2 - pt.y;
   offset = std::clamp(offset, 0L, length);
   return m_nMin + static_cast<int>((offset * span + length / 2) / length);
 }

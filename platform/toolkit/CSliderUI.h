@@ -17,6 +17,8 @@ public:
 
 private:
   int ValueAt(POINT pt) const;
+  // How far the thumb's centre moves from the minimum to the maximum.
+  long Travel() const;
 
   SIZE m_szThumb{10, 10};
   int m_nStep = 1;

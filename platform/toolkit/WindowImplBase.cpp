@@ -6,8 +6,11 @@
 #include "UILog.h"
 #include "WinMessages.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstdlib>
 
 WindowImplBase::WindowImplBase() = default;
 
@@ -85,7 +88,27 @@ bool WindowImplBase::BeginSystemDrag(POINT pt) {
   }
   if (!m_pm.IsCaptionPoint(pt))
     return false;
-  window->startSystemMove();
+  // The move starts once the pointer is dragged: a window manager that takes the pointer at
+  // the press would swallow the second click of a double click on the caption.
+  m_captionPress = pt;
+  m_captionPressed = true;
+  return true;
+}
+
+bool WindowImplBase::FollowCaptionDrag(POINT pt, WPARAM buttons) {
+  if (!m_captionPressed)
+    return false;
+  if (!(buttons & MK_LBUTTON)) {
+    m_captionPressed = false;
+    return false;
+  }
+  int distance = std::abs(pt.x - m_captionPress.x) + std::abs(pt.y - m_captionPress.y);
+  if (distance < QApplication::startDragDistance())
+    return true;
+  m_captionPressed = false;
+  auto* widget = static_cast<QWidget*>(GetNativeWidget());
+  if (QWindow* window = widget && widget->isWindow() ? widget->windowHandle() : nullptr)
+    window->startSystemMove();
   return true;
 }
 
@@ -120,6 +143,10 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   if (uMsg == WM_LBUTTONDOWN && BeginSystemDrag(pt))
     return 0;
+  if (uMsg == WM_MOUSEMOVE && FollowCaptionDrag(pt, wParam))
+    return 0;
+  if (uMsg == WM_LBUTTONUP || uMsg == WM_LBUTTONDBLCLK)
+    m_captionPressed = false;
   if (uMsg == WM_LBUTTONDBLCLK && m_pm.IsCaptionPoint(pt) && m_pm.GetSizeBox().left > 0) {
     // A double click on the caption of a resizable window toggles maximised.
     Dispatch(WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);

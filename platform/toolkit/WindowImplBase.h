@@ -37,7 +37,11 @@ protected:
 private:
   // Starts a move or resize when the press is on the caption or the size box.
   bool BeginSystemDrag(POINT pt);
+  // Moves the window once a press on the caption is dragged far enough.
+  bool FollowCaptionDrag(POINT pt, WPARAM buttons);
   void ShowSizeCursor(POINT pt);
 
   CPaintManagerUI m_pm;
+  POINT m_captionPress{};
+  bool m_captionPressed = false;
 };

@@ -2,6 +2,7 @@
 // frames, and the emoticons listed in face/list.txt.
 #include "CPictureBook.h"
 #include "Draw.h"
+#include "Glyphs.h"
 #include "Palette.h"
 
 #include <QPainterPath>
@@ -145,6 +146,19 @@ void Face(QPainter& p, const QSize& s, int n) {
   }
 }
 
+// A raised hand: palm and four fingers, for the member list.
+void RaisedHand(QPainter& p, const QSize& s) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(kWarning);
+  double w = s.width(), h = s.height();
+  p.drawRoundedRect(QRectF(w * 0.22, h * 0.45, w * 0.56, h * 0.45), 3, 3);
+  for (int finger = 0; finger < 4; ++finger)
+    p.drawRoundedRect(QRectF(w * (0.22 + finger * 0.145), h * (finger == 0 || finger == 3 ? 0.2 : 0.08), w * 0.12,
+                             h * 0.5),
+                      1.5, 1.5);
+  p.drawRoundedRect(QRectF(w * 0.05, h * 0.5, w * 0.3, h * 0.14), 1.5, 1.5);  // thumb
+}
+
 std::vector<PictureRecipe> All() {
   std::vector<PictureRecipe> all{
       Badge("vip_icon.png", kWarning, "V"),
@@ -160,6 +174,11 @@ std::vector<PictureRecipe> All() {
          draw::Circle(p, QPointF(s.width() / 2.0, s.height() / 2.0), 4, kDanger);
        }},
       {"mp3PlayFail.png", QSize(12, 16), SpeakerFailed},
+      {"member_hand.png", QSize(18, 18), RaisedHand},
+      {"member_mic_on.png", QSize(18, 18),
+       [](QPainter& p, const QSize& s) { glyph::Microphone(p, QRectF(0, 0, s.width(), s.height()), kSuccess); }},
+      {"member_mic_off.png", QSize(18, 18),
+       [](QPainter& p, const QSize& s) { glyph::Microphone(p, QRectF(0, 0, s.width(), s.height()), kBorder); }},
   };
   for (int frame = 1; frame <= 3; ++frame)
     all.push_back({"mp3Play" + std::to_string(frame) + ".png", QSize(12, 16),

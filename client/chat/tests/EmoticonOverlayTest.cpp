@@ -90,6 +90,17 @@ TEST_F(EmoticonTest, PressesPickTheCellUnderThePointer) {
   EXPECT_EQ(m_wnd.mainCommands[0], CFaceSelDlg::kPickedCommand * 1000 + 8);
 }
 
+TEST_F(EmoticonTest, EscapeClosesThePickerWithoutAPick) {
+  CFaceSelDlg* picker = CFaceSelDlg::Open(m_wnd.GetHWND(), POINT{40, 400});
+  ASSERT_NE(picker, nullptr);
+  HWND hwnd = picker->GetHWND();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return picker->Grid()->GetWidth() > 0; }));
+  uitest::PressKey(*picker, VK_ESCAPE);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindow(hwnd); }));
+  uitest::PumpPending();
+  EXPECT_TRUE(m_wnd.mainCommands.empty());
+}
+
 TEST_F(EmoticonTest, APressPastTheLastPicturePicksNothing) {
   testsupport::TempDataDir dir;
   testsupport::WriteFile(dir.Root() / "face" / "list.txt", "1.png\n2.png\n");

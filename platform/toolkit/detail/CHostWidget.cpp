@@ -235,8 +235,10 @@ void CHostWidget::changeEvent(QEvent* event) {
     HWND other = active ? nullptr : HandleOf(QApplication::activeWindow());
     Send(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, reinterpret_cast<LPARAM>(other));
   } else if (event->type() == QEvent::WindowStateChange) {
-    if (isMinimized())
-      Send(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(width(), height()));
+    // Every change of state is a WM_SIZE of its kind, also when the size stays (a maximised
+    // window restored to the same size).
+    WPARAM kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    Send(WM_SIZE, kind, MAKELPARAM(width(), height()));
   }
   QWidget::changeEvent(event);
 }

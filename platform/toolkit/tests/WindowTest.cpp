@@ -653,11 +653,22 @@ TEST_F(WindowTest, SliderDragSendsValueChangedOnRelease) {
   long y = (rc.top + rc.bottom) / 2;
   uitest::MouseMove(w, POINT{rc.left + 1, y});
   uitest::MouseDown(w, POINT{rc.left + 1, y});
-  uitest::MouseMove(w, POINT{rc.left + (rc.right - rc.left) * 3 / 4, y});
+  // The thumb's centre runs from half a thumb in at the left to half a thumb in at the right.
+  long half = slider->GetThumbSize().cx / 2;
+  long threeQuarters = rc.left + half + (rc.right - rc.left - 2 * half) * 3 / 4;
+  uitest::MouseMove(w, POINT{threeQuarters, y});
   EXPECT_FALSE(m_wnd.Saw(L"valuechanged:sldVolume"));
-  uitest::MouseUp(w, POINT{rc.left + (rc.right - rc.left) * 3 / 4, y});
+  uitest::MouseUp(w, POINT{threeQuarters, y});
   EXPECT_EQ(slider->GetValue(), 75);
   EXPECT_TRUE(m_wnd.Saw(L"valuechanged:sldVolume"));
+  // At either end the whole thumb stays inside the slider, where it is drawn.
+  for (int value : {0, 100}) {
+    slider->SetValue(value);
+    RECT thumb = slider->GetThumbRect();
+    EXPECT_GE(thumb.left, rc.left) << value;
+    EXPECT_LE(thumb.right, rc.right) << value;
+  }
+  EXPECT_EQ(slider->GetThumbRect().right, rc.right);
 }
 
 TEST_F(WindowTest, LinkClickNotifiesTheTarget) {
