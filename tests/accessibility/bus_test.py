@@ -31,6 +31,7 @@ GREETING = "(老师)王老师: 同学们好，我们开始上课啦"
 TYPED = "老师好，我在用读屏软件"
 
 failures = []
+heard = []  # (event type, source role, source name, name of the object the event carries)
 
 
 def check(ok, what):
@@ -40,13 +41,30 @@ def check(ok, what):
 
 
 def wait_for(condition, seconds, step=0.05):
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
     end = time.monotonic() + seconds
     while time.monotonic() < end:
+        while context.iteration(False):  # the bus's events reach the listener here
+            pass
         value = condition()
         if value:
             return value
         time.sleep(step)
     return condition()
+
+
+def listen(event):
+    try:
+        carried = event.any_data.name if hasattr(event.any_data, "name") else str(event.any_data)
+        heard.append((event.type, event.source.getRoleName(), event.source.name, carried))
+    except Exception:  # the source went away
+        pass
+
+
+def was_heard(kind, role, name, carried=None):
+    return any(e[0].startswith(kind) and e[1] == role and e[2] == name and (carried is None or e[3] == carried)
+               for e in heard)
 
 
 def start_xvfb():
@@ -167,6 +185,8 @@ def main():
     import pyatspi as atspi
     pyatspi = atspi
     print("accessibility bus: " + publish_bus_address(), flush=True)
+    for kind in ("object:property-change:accessible-name", "object:children-changed:add"):
+        pyatspi.Registry.registerEventListener(listen, kind)
     sim, record, http, room = start_sim(home)
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
@@ -187,8 +207,10 @@ def main():
         check(bool(shown), "the teacher's greeting is a list item")
         if received and shown:
             print("      in the tree %.2f s after the client received it" % max(0.0, shown - received), flush=True)
-        nodes = walk(window)
-        wait_for(lambda: find(walk(window), "label", "直播录制中"), 15, 0.2)
+        check(was_heard("object:children-changed:add", "list", "聊天消息", GREETING),
+              "the chat list told the bus of the greeting")
+        check(bool(wait_for(lambda: was_heard("object:property-change:accessible-name", "label", "直播录制中"), 15, 0.1)),
+              "the class state's change to 直播录制中 was told to the bus")
         nodes = walk(window)
         check(nodes[0][1] in ("frame", "window") and nodes[0][2] != "", "the window: %s %r" % (nodes[0][1], nodes[0][2]))
         for role, name in [("label", "数学思维训练 第12讲"), ("label", "直播录制中"), ("push button", "发送"),
