@@ -448,9 +448,7 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       if (!hit || !hit->IsEnabled())
         return false;
       SetHot(hit, pt, keys);
-      if (m_bFocusVisible && m_pFocus)
-        m_pFocus->Invalidate();
-      m_bFocusVisible = false;
+      ShowFocusRing(false);
       if (hit->IsKeyboardEnabled())
         SetFocus(hit);
       m_pCaptured = hit;
@@ -507,13 +505,23 @@ bool CPaintManagerUI::MoveFocus(bool backwards) {
   return true;
 }
 
+RECT CPaintManagerUI::FocusRing(const CControlUI* control) {
+  // Around the control with a pixel of background between: a ring on the control's edge
+  // vanishes on a button of the ring's colour.
+  const RECT& rc = control->GetPos();
+  return RECT{rc.left - 3, rc.top - 3, rc.right + 3, rc.bottom + 3};
+}
+
+void CPaintManagerUI::ShowFocusRing(bool show) {
+  if (m_pFocus && (show || m_bFocusVisible))
+    Invalidate(FocusRing(m_pFocus));
+  m_bFocusVisible = show;
+}
+
 void CPaintManagerUI::SetKeyboardFocus(CControlUI* control) {
-  if (m_pFocus)
-    m_pFocus->Invalidate();
   m_bFocusVisible = true;
   SetFocus(control);
-  if (m_pFocus)
-    m_pFocus->Invalidate();
+  ShowFocusRing(true);
 }
 
 bool CPaintManagerUI::MoveInGroup(int step) {
@@ -574,6 +582,8 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
   if (control == m_pFocus)
     return;
   CControlUI* old = m_pFocus;
+  if (old && m_bFocusVisible)
+    Invalidate(FocusRing(old));
   m_pFocus = nullptr;
   if (old) {
     DispatchEvent(old, UIEVENT_KILLFOCUS, m_ptMouse, 0);
@@ -754,6 +764,6 @@ void CPaintManagerUI::Paint(CRenderContext& rc, const RECT& rcPaint) {
     UIGuard("CControlUI::DoPaint", [&] { m_pRoot->DoPaint(rc, rcPaint); });
   if (m_bFocusVisible && m_pFocus && m_pFocus->IsVisible()) {
     rc.SetPen(2, m_dwFocusColor);
-    rc.DrawRect(m_pFocus->GetPos());
+    rc.DrawRect(FocusRing(m_pFocus));
   }
 }

@@ -191,6 +191,8 @@ private:
   // group takes the focus and is chosen.
   bool MoveInGroup(int step);
   void SetKeyboardFocus(CControlUI* control);
+  static RECT FocusRing(const CControlUI* control);
+  void ShowFocusRing(bool show);
   void SetHot(CControlUI* control, POINT pt, unsigned keyState);
   void DispatchEvent(CControlUI* control, int type, POINT pt, unsigned keyState, WPARAM wParam = 0,
                      LPARAM lParam = 0, wchar_t key = 0);
