@@ -5,6 +5,8 @@
 // the host widget.
 #include <QAccessibleWidget>
 
+#include <vector>
+
 class CHostWidget;
 class CControlUI;
 
