@@ -4,7 +4,9 @@
 #include "CButtonUI.h"
 #include "CChooseTestDlg.h"
 #include "CEditUI.h"
+#include "CListUI.h"
 #include "CLoginDlg.h"
+#include "ChatListCtrl.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
 #include "CRichEditUI.h"
@@ -23,12 +25,12 @@
 namespace {
 
 // What a sighted student could reach with the mouse: shown, enabled buttons, options,
-// edits and sliders, in the order the skin lays them out.
+// edits, sliders and lists with entries, in the order the skin lays them out.
 std::vector<CControlUI*> Reachable(CPaintManagerUI& pm) {
   std::vector<CControlUI*> controls;
   pm.GetRoot()->ForEach([&](CControlUI* c) {
     bool input = dynamic_cast<CButtonUI*>(c) || dynamic_cast<CEditUI*>(c) || dynamic_cast<CRichEditUI*>(c) ||
-                 dynamic_cast<CSliderUI*>(c);
+                 dynamic_cast<CSliderUI*>(c) || (dynamic_cast<CListUI*>(c) && static_cast<CListUI*>(c)->GetCount() > 0);
     if (input && c->IsVisible() && c->IsEnabled() && c->GetWidth() > 0 && c->GetHeight() > 0)
       controls.push_back(c);
   });
@@ -74,8 +76,18 @@ void FocusByTab(CWindowWnd& window, CPaintManagerUI& pm, CControlUI* target) {
 }
 
 TEST_F(ClassWindowTest, TabVisitsEveryControlOfTheClassroomOnceInReadingOrder) {
+  C().chatAllMsg->AddSystemEntry(L"第一条");
+  C().chatAllMsg->AddSystemEntry(L"第二条");
   ExpectTabWalk(W(), W().GetPaintManagerUI());
 
+  // Up and Down walk the entries of a chat list.
+  FocusByTab(W(), W().GetPaintManagerUI(), C().chatAllMsg);
+  uitest::PressKey(W(), VK_DOWN);
+  int first = C().chatAllMsg->GetCurSel();
+  uitest::PressKey(W(), VK_DOWN);
+  EXPECT_EQ(C().chatAllMsg->GetCurSel(), first + 1);
+  uitest::PressKey(W(), VK_UP);
+  EXPECT_EQ(C().chatAllMsg->GetCurSel(), first);
   // Enter presses the tab the keyboard is on (elsewhere it sends the chat line); the arrow
   // keys go on to the next tab, the volume moves with them too.
   FocusByTab(W(), W().GetPaintManagerUI(), C().optQuestion);
