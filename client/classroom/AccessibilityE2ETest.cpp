@@ -131,6 +131,12 @@ TEST(AccessibilityE2ETest, TheClassReadsAndActsThroughTheAccessibilityInterfaces
   EXPECT_GT(greetingAt, 0) << entries.join("\n").toStdString();
   int answerAt = entries.indexOf(QString::fromUtf8("李华: 老师好！"));
   EXPECT_TRUE(answerAt < 0 || answerAt > greetingAt) << entries.join("\n").toStdString();
+  // Pressing an entry selects it, as a click does.
+  QAccessibleInterface* entry = list->iface->child(greetingAt);
+  ASSERT_TRUE(entry && entry->actionInterface());
+  EXPECT_FALSE(entry->state().selected);
+  entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(entry->state().selected);
 
   // Type through the editable text interface (in voice mode after switching to text) and
   // press 发送.

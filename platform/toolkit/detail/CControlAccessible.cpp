@@ -185,7 +185,12 @@ void CControlAccessible::doAction(const QString& actionName) {
     if (auto* button = dynamic_cast<CButtonUI*>(m_control)) {
       button->Activate();
     } else if (auto* item = dynamic_cast<CListContainerElementUI*>(m_control)) {
-      if (item->GetOwner() && item->GetIndex() >= 0)
+      // As a click on the entry: "itemclick", then the selection.
+      CPaintManagerUI* manager = item->GetManager();
+      CPaintManagerUI::CDispatchScope scope(manager);
+      if (manager)
+        manager->SendNotify(item, L"itemclick");
+      if ((!manager || !manager->WasReaped(item)) && item->GetOwner() && item->GetIndex() >= 0)
         item->GetOwner()->SelectItem(item->GetIndex());
     }
   } else if (actionName == setFocusAction()) {
