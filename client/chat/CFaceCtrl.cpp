@@ -67,6 +67,8 @@ void CFaceCtrl::LoadConfig(const std::wstring& folder, const std::wstring& name)
     cell->SetFixedHeight(kCell);
     cell->SetMouseEnabled(false);
     cell->SetBkImage(L"file='" + path + L"' dest='4,4,32,32'");
+    cell->SetAccName(L"表情 " + std::to_wstring(m_faces.size()));
+    cell->SetAttribute(L"accrole", L"picture");
     Add(cell);
   }
 }
@@ -93,7 +95,29 @@ void CFaceCtrl::DoEvent(TEventUI& event) {
       SendNotify(L"click", static_cast<WPARAM>(index));
     return;
   }
+  if (event.Type == UIEVENT_KEYDOWN) {
+    OnKeyDown(event.wParam);
+    return;
+  }
+  if (event.Type == UIEVENT_KILLFOCUS)
+    Invalidate();
   CTileLayoutUI::DoEvent(event);
+}
+
+void CFaceCtrl::OnKeyDown(WPARAM key) {
+  if (GetFaceCount() == 0)
+    return;
+  if (key == VK_RETURN || key == VK_SPACE) {
+    SendNotify(L"click", static_cast<WPARAM>(m_current));
+    return;
+  }
+  int step = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : key == VK_UP ? -kColumns : key == VK_DOWN ? kColumns : 0;
+  int next = m_current + step;
+  if (step == 0 || next < 0 || next >= GetFaceCount())
+    return;
+  m_current = next;
+  m_keyboard = true;
+  Invalidate();
 }
 
 void CFaceCtrl::PaintBkColor(CRenderContext& rc) {
@@ -104,4 +128,9 @@ void CFaceCtrl::PaintBkColor(CRenderContext& rc) {
     rc.DrawLine(r.left, r.top + row * kCell, r.right, r.top + row * kCell);
   for (int column = 0; column <= kColumns; ++column)
     rc.DrawLine(r.left + column * kCell, r.top, r.left + column * kCell, r.bottom);
+  if (m_keyboard && IsFocused()) {
+    long left = r.left + (m_current % kColumns) * kCell, top = r.top + (m_current / kColumns) * kCell;
+    rc.SetPen(2, kCurrentColor);
+    rc.DrawRect(RECT{left, top, left + kCell + 1, top + kCell + 1});
+  }
 }

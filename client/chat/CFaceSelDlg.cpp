@@ -29,8 +29,11 @@ CControlUI* CFaceSelDlg::CreateControl(const std::wstring& className) {
 
 void CFaceSelDlg::InitWindow() {
   m_grid = dynamic_cast<CFaceCtrl*>(FindControl(L"faceCtrl"));
-  if (m_grid)
+  if (m_grid) {
     m_grid->LoadConfig(kFaceFolder, kFaceList);
+    // The keyboard that opened the picker goes on in the grid.
+    m_grid->SetFocus();
+  }
 }
 
 void CFaceSelDlg::Notify(TNotifyUI& msg) {

@@ -4,6 +4,7 @@
 #include "CHorizontalLayoutUI.h"
 #include "CLabelUI.h"
 #include "CListContainerElementUI.h"
+#include "CMarkupText.h"
 #include "CPaintManagerUI.h"
 #include "CPlayAnimation.h"
 #include "CScrollBarUI.h"
@@ -40,6 +41,15 @@ constexpr DWORD kVoiceText = 0xFFFBCD00;
 
 // Which part of an entry holds the control whose size decides the entry's height.
 constexpr wchar_t kSizedPart[] = L"chatSized";
+
+std::wstring SenderName(const MemberRecord& member) {
+  std::wstring text = Utf8ToWide(member.name);
+  if (member.role == "1")
+    return L"(老师)" + text;
+  if (member.role == "2")
+    return L"(助教)" + text;
+  return text;
+}
 
 CLabelUI* Icon(const wchar_t* image) {
   auto* icon = new CLabelUI;
@@ -104,12 +114,7 @@ CControlUI* ChatListCtrl::Header(const MemberRecord& member, const std::wstring&
   name->SetName(L"chatName");
   name->SetFixedHeight(kHeaderHeight);
   name->SetFont(2);
-  std::wstring text = Utf8ToWide(member.name);
-  if (member.role == "1")
-    text = L"(老师)" + text;
-  else if (member.role == "2")
-    text = L"(助教)" + text;
-  name->SetText(text);
+  name->SetText(SenderName(member));
   name->SetTextColor(member.role == "1" || member.role == "2" ? kStaffName : kStudentName);
   header->Add(name);
   header->Add(Icon(MemberDevicePicture(member.device)));
@@ -146,6 +151,8 @@ bool ChatListCtrl::AddChatEntry(const MemberRecord& member, const std::wstring& 
     message->SetLinkColors(kAssistantText, kAssistantText);
   message->SetText(markup);
   body->Add(message);
+  // A screen reader reads the entry as one line, the sender first.
+  entry->SetAccName(SenderName(member) + L": " + CMarkupText::PlainText(markup));
   return Append(entry, &member);
 }
 
@@ -157,6 +164,7 @@ bool ChatListCtrl::AddVoiceEntry(const MemberRecord& member, const std::wstring&
   CContainerUI* entry = NewEntry(body);
   body->Add(Header(member, time));
   body->Add(VoiceRow(url, seconds));
+  entry->SetAccName(SenderName(member) + L": 语音 " + std::to_wstring(seconds) + L"\"");
   return Append(entry, &member);
 }
 
@@ -230,6 +238,7 @@ bool ChatListCtrl::AddSystemEntry(const std::wstring& text) {
   line->SetFont(2);
   line->SetText(text);
   entry->Add(line);
+  entry->SetAccName(CMarkupText::PlainText(text));
   return Append(entry, nullptr);
 }
 
@@ -246,6 +255,9 @@ bool ChatListCtrl::Append(CContainerUI* entry, const MemberRecord* sender) {
   if (sender)
     entry->SetTag(reinterpret_cast<std::uintptr_t>(new std::string(sender->key)));
   SizeEntry(entry);
+  // A message the student would see arrive is one a screen reader reads out.
+  if (m_pManager && IsVisible())
+    m_pManager->AccessibleNotify(entry, CPaintManagerUI::AccessibleChange::Alert);
   return true;
 }
 

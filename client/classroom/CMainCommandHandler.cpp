@@ -27,6 +27,9 @@ constexpr long kMicMaxWidth = 51;
 bool CMainCommandHandler::OnKeyDown(WPARAM key) {
   CClassControls& c = m_window.Controls();
   if (key == VK_RETURN) {
+    // A button the keyboard is on takes its own Enter; anywhere else Enter sends the line.
+    if (dynamic_cast<CButtonUI*>(m_window.GetPaintManagerUI().GetFocus()))
+      return false;
     if (CData::Instance().GetSelfMember().chatBanned)
       return false;
     if (!m_window.State().chatEnabled) {

@@ -27,6 +27,7 @@ public:
   DWORD GetHotBkColor() const { return m_dwHotBkColor; }
   DWORD GetPushedBkColor() const { return m_dwPushedBkColor; }
 
+  bool IsTabStop() const override { return IsActive() && IsKeyboardEnabled(); }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void DoEvent(TEventUI& event) override;
   void PaintBkColor(CRenderContext& rc) override;

@@ -37,6 +37,8 @@ void CControlUI::SetText(const std::wstring& text) {
     return;
   m_sText = text;
   Invalidate();
+  if (m_pManager)
+    m_pManager->AccessibleNotify(this, CPaintManagerUI::AccessibleChange::Name);
 }
 
 void CControlUI::SetBkColor(DWORD argb) {
@@ -143,6 +145,8 @@ void CControlUI::SetVisible(bool visible) {
     m_bFocused = false;
   if (wasVisible != IsVisible())
     NeedParentUpdate();
+  if (wasVisible != IsVisible() && m_pManager)
+    m_pManager->AccessibleNotify(this, CPaintManagerUI::AccessibleChange::State);
 }
 
 void CControlUI::SetInternVisible(bool visible) {
@@ -156,6 +160,8 @@ void CControlUI::SetEnabled(bool enabled) {
     return;
   m_bEnabled = enabled;
   Invalidate();
+  if (m_pManager)
+    m_pManager->AccessibleNotify(this, CPaintManagerUI::AccessibleChange::State);
 }
 
 void CControlUI::SetFocus() {
@@ -209,6 +215,10 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
     m_bMouseEnabled = ToBool(value);
   } else if (name == L"keyboard") {
     m_bKeyboardEnabled = ToBool(value);
+  } else if (name == L"accname") {
+    m_sAccName = value;
+  } else if (name == L"accrole") {
+    m_sAccRole = value;
   }
 }
 

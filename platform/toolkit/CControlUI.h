@@ -32,6 +32,12 @@ public:
   void SetToolTip(const std::wstring& text) { m_sToolTip = text; }
   std::uintptr_t GetTag() const { return m_tag; }
   void SetTag(std::uintptr_t tag) { m_tag = tag; }
+  // What assistive technology calls the control when it has neither text nor tooltip
+  // (skin "accname"), and the role the skin gives it where its class says too little
+  // (skin "accrole": tab, picture, text, button, group, alert).
+  const std::wstring& GetAccName() const { return m_sAccName; }
+  void SetAccName(const std::wstring& name) { m_sAccName = name; }
+  const std::wstring& GetAccRole() const { return m_sAccRole; }
   const std::wstring& GetUserData() const { return m_sUserData; }
   void SetUserData(const std::wstring& text) { m_sUserData = text; }
 
@@ -136,6 +142,8 @@ protected:
   std::wstring m_sText;
   std::wstring m_sToolTip;
   std::wstring m_sUserData;
+  std::wstring m_sAccName;
+  std::wstring m_sAccRole;
   std::wstring m_sBkImage;
   TImageSpec m_bkImage;
   std::uintptr_t m_tag = 0;

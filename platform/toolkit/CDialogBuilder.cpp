@@ -128,6 +128,8 @@ public:
       m_manager->SetCaptionRect(ToRect(Utf8ToWide(v)));
     if (const char* v = window->Attribute("sizebox"))
       m_manager->SetSizeBox(ToRect(Utf8ToWide(v)));
+    if (const char* v = window->Attribute("focuscolor"))
+      m_manager->SetFocusColor(ToColor(Utf8ToWide(v)));
     if (const char* v = window->Attribute("linkcolor"))
       m_manager->SetDefaultLinkColors(ToColor(Utf8ToWide(v)), m_manager->GetDefaultLinkHoverColor());
     if (const char* v = window->Attribute("linkhovercolor"))

@@ -64,6 +64,40 @@ void CListUI::SetAttribute(const std::wstring& name, const std::wstring& value) 
     CVerticalLayoutUI::SetAttribute(name, value);
 }
 
+void CListUI::DoEvent(TEventUI& event) {
+  if (event.Type == UIEVENT_KEYDOWN && IsEnabled()) {
+    OnKeyDown(event.wParam);
+    return;
+  }
+  CVerticalLayoutUI::DoEvent(event);
+}
+
+void CListUI::OnKeyDown(WPARAM key) {
+  int last = GetCount() - 1;
+  if (last < 0)
+    return;
+  if ((key == VK_RETURN || key == VK_SPACE) && GetItemAt(m_iCurSel)) {
+    // As a press on the entry.
+    if (m_pManager)
+      m_pManager->SendNotify(GetItemAt(m_iCurSel), L"itemclick");
+    return;
+  }
+  int next = key == VK_UP     ? std::max(m_iCurSel - 1, 0)
+             : key == VK_DOWN ? std::min(m_iCurSel + 1, last)
+             : key == VK_HOME ? 0
+             : key == VK_END  ? last
+                              : -1;
+  if (next < 0)
+    return;
+  CPaintManagerUI* manager = m_pManager;
+  CPaintManagerUI::CDispatchScope scope(manager);
+  SelectItem(next);
+  // The selection's handler may have removed the list.
+  if (manager && manager->WasReaped(this))
+    return;
+  EnsureVisible(next);
+}
+
 void CListUI::EnsureVisible(int index) {
   CControlUI* item = GetItemAt(index);
   if (!item || !m_pVerticalScrollBar)

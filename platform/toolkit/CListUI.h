@@ -2,6 +2,8 @@
 // A scrolling vertical list of entries (CListContainerElementUI or CListLabelElementUI)
 // with one selected entry. A press on an entry sends "itemclick" (sender: the entry) and
 // selects it; a change of selection sends "itemselect" (wParam new, lParam old index).
+// With the focus, Up, Down, Home and End select and show an entry, and Enter or Space press
+// the selected one.
 #include "CVerticalLayoutUI.h"
 #include "IListOwnerUI.h"
 
@@ -27,7 +29,12 @@ public:
   // Scrolls so that entry `index` is fully visible.
   void EnsureVisible(int index);
 
+  bool IsTabStop() const override { return IsActive() && IsKeyboardEnabled() && GetCount() > 0; }
+  void DoEvent(TEventUI& event) override;
+
 private:
+  void OnKeyDown(WPARAM key);
+
   int m_iCurSel = -1;
   DWORD m_dwItemHotBkColor = 0;
   DWORD m_dwItemSelectedBkColor = 0xFFCCE4F7;

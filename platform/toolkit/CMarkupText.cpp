@@ -298,6 +298,19 @@ void CMarkupText::SetText(const std::wstring& markup) {
   Parse();
 }
 
+std::wstring CMarkupText::PlainText(const std::wstring& markup) {
+  CMarkupText parsed;
+  parsed.SetText(markup);
+  std::wstring plain;
+  for (const TToken& token : parsed.GetTokens()) {
+    if (token.kind == TokenKind::Text)
+      plain += token.text;
+    else if (token.kind != TokenKind::Image && !plain.empty())
+      plain += L'\n';
+  }
+  return plain;
+}
+
 void CMarkupText::SetPlainText(const std::wstring& text) {
   m_text = text;
   m_layout.reset();

@@ -57,6 +57,9 @@ public:
   int HitTestLink(POINT pt) const;
 
   static SIZE Measure(CPaintManagerUI* manager, const std::wstring& markup, int width, int defaultFont);
+  // What the markup reads as: its characters with entities resolved, a line break as "\n",
+  // pictures and tags left out.
+  static std::wstring PlainText(const std::wstring& markup);
 
 private:
   void Parse();

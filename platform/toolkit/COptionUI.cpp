@@ -9,6 +9,8 @@ void COptionUI::Selected(bool selected, bool notify) {
     return;
   m_bSelected = selected;
   CPaintManagerUI* manager = m_pManager;
+  if (manager)
+    manager->AccessibleNotify(this, CPaintManagerUI::AccessibleChange::State);
   CPaintManagerUI::CDispatchScope scope(manager);
   if (selected && !m_sGroup.empty() && manager && manager->GetRoot()) {
     // Collected first: the notified handlers may change the tree.

@@ -1,6 +1,7 @@
 #include "CPaintManagerUI.h"
 
 #include "CControlUI.h"
+#include "COptionUI.h"
 #include "CRenderContext.h"
 #include "CResourceStore.h"
 #include "CWindowWnd.h"
@@ -262,6 +263,7 @@ void CPaintManagerUI::InitControl(CControlUI* control) {
       m_names.emplace(c->GetName(), c);
   });
   control->ForEach([](CControlUI* c) { UIGuard("CControlUI::DoInit", [c] { c->Init(); }); });
+  AccessibleNotify(control, AccessibleChange::Created);
 }
 
 void CPaintManagerUI::RenameControl(CControlUI* control, const std::wstring& oldName, const std::wstring& newName) {
@@ -292,6 +294,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (!control->GetName().empty())
     RenameControl(control, control->GetName(), L"");
   KillTimers(control);
+  AccessibleForget(control);
   auto& pending = m_impl->object.pendingNotify;
   pending.erase(std::remove_if(pending.begin(), pending.end(), [control](const TNotifyUI& n) { return n.pSender == control; }),
                 pending.end());
@@ -324,6 +327,8 @@ bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
 void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
   msg.ptMouse = m_ptMouse;
   msg.dwTimestamp = GetTickCount();
+  if (msg.sType == L"textchanged")
+    AccessibleNotify(msg.pSender, AccessibleChange::Text);
   if (async) {
     m_impl->object.pendingNotify.push_back(msg);
     if (!m_impl->object.notifyPosted) {
@@ -478,6 +483,7 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       if (!hit || !hit->IsEnabled())
         return false;
       SetHot(hit, pt, keys);
+      ShowFocusRing(false);
       if (hit->IsKeyboardEnabled())
         SetFocus(hit);
       m_pCaptured = hit;
@@ -517,9 +523,11 @@ void CPaintManagerUI::SetCursor(int shape) {
 bool CPaintManagerUI::MoveFocus(bool backwards) {
   if (!m_pRoot)
     return false;
+  UpdateLayout();
   std::vector<CControlUI*> stops;
   m_pRoot->ForEach([&](CControlUI* c) {
-    if (c->IsTabStop())
+    // A control laid out to nothing (a collapsed panel) is not there for the eye either.
+    if (c->IsTabStop() && c->GetWidth() > 0 && c->GetHeight() > 0)
       stops.push_back(c);
   });
   if (stops.empty())
@@ -528,13 +536,55 @@ bool CPaintManagerUI::MoveFocus(bool backwards) {
   size_t index = at == stops.end() ? (backwards ? stops.size() - 1 : 0)
                  : backwards         ? (at - stops.begin() + stops.size() - 1) % stops.size()
                                      : (at - stops.begin() + 1) % stops.size();
-  SetFocus(stops[index]);
+  SetKeyboardFocus(stops[index]);
+  return true;
+}
+
+RECT CPaintManagerUI::FocusRing(const CControlUI* control) {
+  // Around the control with a pixel of background between: a ring on the control's edge
+  // vanishes on a button of the ring's colour.
+  const RECT& rc = control->GetPos();
+  return RECT{rc.left - 3, rc.top - 3, rc.right + 3, rc.bottom + 3};
+}
+
+void CPaintManagerUI::ShowFocusRing(bool show) {
+  if (m_pFocus && (show || m_bFocusVisible))
+    Invalidate(FocusRing(m_pFocus));
+  m_bFocusVisible = show;
+}
+
+void CPaintManagerUI::SetKeyboardFocus(CControlUI* control) {
+  m_bFocusVisible = true;
+  SetFocus(control);
+  ShowFocusRing(true);
+}
+
+bool CPaintManagerUI::MoveInGroup(int step) {
+  auto* option = dynamic_cast<COptionUI*>(m_pFocus);
+  if (!option || option->GetGroup().empty())
+    return false;
+  std::vector<COptionUI*> group;
+  m_pRoot->ForEach([&](CControlUI* c) {
+    auto* other = dynamic_cast<COptionUI*>(c);
+    if (other && other->GetGroup() == option->GetGroup() && other->IsTabStop())
+      group.push_back(other);
+  });
+  auto at = std::find(group.begin(), group.end(), option);
+  if (at == group.end())
+    return false;
+  int count = static_cast<int>(group.size());
+  COptionUI* next = group[static_cast<size_t>(((at - group.begin()) + step + count) % count)];
+  SetKeyboardFocus(next);
+  next->Activate();
   return true;
 }
 
 bool CPaintManagerUI::HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_KEYDOWN && wParam == VK_TAB)
     return MoveFocus((lParam & MK_SHIFT) != 0);
+  if (uMsg == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN) &&
+      MoveInGroup(wParam == VK_LEFT || wParam == VK_UP ? -1 : 1))
+    return true;
   if (!m_pFocus || !m_pFocus->IsActive())
     return false;
   int type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
@@ -567,6 +617,8 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
   if (control == m_pFocus)
     return;
   CControlUI* old = m_pFocus;
+  if (old && m_bFocusVisible)
+    Invalidate(FocusRing(old));
   m_pFocus = nullptr;
   if (old) {
     DispatchEvent(old, UIEVENT_KILLFOCUS, m_ptMouse, 0);
@@ -578,8 +630,10 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
   }
   m_pFocus = control;
   DispatchEvent(control, UIEVENT_SETFOCUS, m_ptMouse, 0);
-  if (m_pFocus == control)
+  if (m_pFocus == control) {
+    AccessibleNotify(control, AccessibleChange::Focus);
     SendNotify(control, L"setfocus");
+  }
   UpdateInputMethod(m_pFocus);
 }
 
@@ -752,4 +806,8 @@ void CPaintManagerUI::Paint(CRenderContext& rc, const RECT& rcPaint) {
   UpdateLayout();
   if (m_pRoot)
     UIGuard("CControlUI::DoPaint", [&] { m_pRoot->DoPaint(rc, rcPaint); });
+  if (m_bFocusVisible && m_pFocus && m_pFocus->IsVisible()) {
+    rc.SetPen(2, m_dwFocusColor);
+    rc.DrawRect(FocusRing(m_pFocus));
+  }
 }

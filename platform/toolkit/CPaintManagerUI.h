@@ -125,6 +125,13 @@ public:
   void AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes);
   std::wstring GetDefaultAttributeList(const std::wstring& controlClass) const;
 
+  // What changed about a control, told to assistive technology (screen readers, magnifiers)
+  // while one listens: Name (its text), State (enabled, shown, checked), Value (a slider's
+  // or progress bar's), Text (an edit's), Shown (it appeared: a new entry, a popup), Alert
+  // (something the student must hear now), Focus, Created (added to the tree).
+  enum class AccessibleChange { Name, State, Value, Text, Shown, Alert, Focus, Created };
+  void AccessibleNotify(CControlUI* control, AccessibleChange change);
+
   CControlUI* GetFocus() const { return m_pFocus; }
   void SetFocus(CControlUI* control);
   // Tells the desktop's input method that the focused box's caret, text or state changed,
@@ -159,6 +166,9 @@ public:
   void SetCaptionRect(const RECT& rc) { m_rcCaption = rc; }
   RECT GetSizeBox() const { return m_rcSizeBox; }
   void SetSizeBox(const RECT& rc) { m_rcSizeBox = rc; }
+  // The ring drawn around the control the keyboard moved the focus to (skin "focuscolor").
+  DWORD GetFocusColor() const { return m_dwFocusColor; }
+  void SetFocusColor(DWORD argb) { m_dwFocusColor = argb; }
   DWORD GetDefaultLinkColor() const { return m_dwLinkColor; }
   DWORD GetDefaultLinkHoverColor() const { return m_dwLinkHoverColor; }
   void SetDefaultLinkColors(DWORD link, DWORD hover);
@@ -181,10 +191,17 @@ private:
   bool HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
   // Tab and Shift+Tab: the next or previous tab stop gets the focus.
   bool MoveFocus(bool backwards);
+  // Arrow keys on an option of a group (tabs, choices): the next or previous one of the
+  // group takes the focus and is chosen.
+  bool MoveInGroup(int step);
+  void SetKeyboardFocus(CControlUI* control);
+  static RECT FocusRing(const CControlUI* control);
+  void ShowFocusRing(bool show);
   void SetHot(CControlUI* control, POINT pt, unsigned keyState);
   void DispatchEvent(CControlUI* control, int type, POINT pt, unsigned keyState, WPARAM wParam = 0,
                      LPARAM lParam = 0, wchar_t key = 0);
   bool InCaption(POINT pt, CControlUI* hit) const;
+  void AccessibleForget(CControlUI* control);
   static bool IsPassive(const CControlUI* hit);
 
   std::unique_ptr<Impl> m_impl;
@@ -207,6 +224,9 @@ private:
   RECT m_rcSizeBox;
   DWORD m_dwLinkColor = 0xFF0000FF;
   DWORD m_dwLinkHoverColor = 0xFFD3215F;
+  DWORD m_dwFocusColor = 0xFF2F80ED;
+  // The keyboard moved the focus last (not the mouse): its ring shows.
+  bool m_bFocusVisible = false;
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
   bool m_bInLayout = false;

@@ -24,6 +24,8 @@ void CProgressUI::SetValue(int value) {
     return;
   m_nValue = value;
   Invalidate();
+  if (m_pManager)
+    m_pManager->AccessibleNotify(this, CPaintManagerUI::AccessibleChange::Value);
 }
 
 void CProgressUI::SetAttribute(const std::wstring& name, const std::wstring& value) {

@@ -70,18 +70,32 @@ void CSliderUI::DoEvent(TEventUI& event) {
       if (m_nValue != m_nValueAtPress)
         SendNotify(L"valuechanged");
       return;
-    case UIEVENT_SCROLLWHEEL: {
+    case UIEVENT_SCROLLWHEEL:
+      if (IsEnabled())
+        UserSetValue(m_nValue + (static_cast<int>(event.wParam) > 0 ? m_nStep : -m_nStep));
+      return;
+    case UIEVENT_KEYDOWN:
       if (!IsEnabled())
         return;
-      int before = m_nValue;
-      SetValue(m_nValue + (static_cast<int>(event.wParam) > 0 ? m_nStep : -m_nStep));
-      if (m_nValue != before)
-        SendNotify(L"valuechanged");
+      if (event.wParam == VK_LEFT || event.wParam == VK_DOWN)
+        UserSetValue(m_nValue - m_nStep);
+      else if (event.wParam == VK_RIGHT || event.wParam == VK_UP)
+        UserSetValue(m_nValue + m_nStep);
+      else if (event.wParam == VK_HOME)
+        UserSetValue(m_nMin);
+      else if (event.wParam == VK_END)
+        UserSetValue(m_nMax);
       return;
-    }
     default:
       CProgressUI::DoEvent(event);
   }
+}
+
+void CSliderUI::UserSetValue(int value) {
+  int before = m_nValue;
+  SetValue(value);
+  if (m_nValue != before)
+    SendNotify(L"valuechanged");
 }
 
 void CSliderUI::PaintStatusImage(CRenderContext& rc) {

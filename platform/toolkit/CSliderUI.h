@@ -1,6 +1,6 @@
 #pragma once
 // A progress bar the user drags: a thumb follows the mouse; "valuechanged" when released
-// at a new value.
+// at a new value. The wheel and, with the focus, the arrow keys (Home, End) move it by `step`.
 #include "CProgressUI.h"
 
 class CSliderUI : public CProgressUI {
@@ -9,8 +9,13 @@ public:
 
   SIZE GetThumbSize() const { return m_szThumb; }
   RECT GetThumbRect() const;
+  int GetChangeStep() const { return m_nStep; }
+  // Moves to `value` as the user does (wheel, keys, assistive technology): "valuechanged"
+  // when it changed.
+  void UserSetValue(int value);
   void SetChangeStep(int step) { m_nStep = step > 0 ? step : 1; }
 
+  bool IsTabStop() const override { return IsActive() && IsKeyboardEnabled(); }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void DoEvent(TEventUI& event) override;
   void PaintStatusImage(CRenderContext& rc) override;

@@ -41,6 +41,8 @@ int QtKey(WPARAM vk) {
       return Qt::Key_Backspace;
     case VK_TAB:
       return Qt::Key_Tab;
+    case VK_SPACE:
+      return Qt::Key_Space;
     case VK_ESCAPE:
       return Qt::Key_Escape;
     case VK_DELETE:
@@ -131,7 +133,7 @@ void PressKey(CWindowWnd& window, WPARAM vk, unsigned keyState) {
     modifiers |= Qt::ShiftModifier;
   if (keyState & MK_CONTROL)
     modifiers |= Qt::ControlModifier;
-  QString text = vk == VK_RETURN ? QStringLiteral("\r") : QString();
+  QString text = vk == VK_RETURN ? QStringLiteral("\r") : vk == VK_SPACE ? QStringLiteral(" ") : QString();
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(w, &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);

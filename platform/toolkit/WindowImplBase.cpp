@@ -156,6 +156,11 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   bool handled = m_pm.MessageHandler(uMsg, wParam, lParam, result);
   if (uMsg == WM_MOUSEMOVE)
     ShowSizeCursor(pt);
+  // Escape closes a dialog or popup as its close box would; main windows keep the key.
+  if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE && GetOwner()) {
+    Dispatch(WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+  }
   if (handled)
     return result;
   return DefWindowProc(uMsg, wParam, lParam);

@@ -90,15 +90,29 @@ TEST_F(EmoticonTest, PressesPickTheCellUnderThePointer) {
   EXPECT_EQ(m_wnd.mainCommands[0], CFaceSelDlg::kPickedCommand * 1000 + 8);
 }
 
-TEST_F(EmoticonTest, EscapeClosesThePickerWithoutAPick) {
+TEST_F(EmoticonTest, TheKeyboardPicksAndEscapeClosesThePicker) {
   CFaceSelDlg* picker = CFaceSelDlg::Open(m_wnd.GetHWND(), POINT{40, 400});
   ASSERT_NE(picker, nullptr);
   HWND hwnd = picker->GetHWND();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return picker->Grid()->GetWidth() > 0; }));
+  CFaceCtrl* grid = picker->Grid();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return grid->GetWidth() > 0; }));
+  // Right twice, Down, Up, Up past the top (it stays), Down: the cell under the third.
+  for (WPARAM key : {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_UP, VK_UP, VK_DOWN})
+    uitest::PressKey(*picker, key);
+  EXPECT_EQ(grid->GetCurrent(), 10);
+  uitest::PressKey(*picker, VK_RETURN);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindow(hwnd); }));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !m_wnd.mainCommands.empty(); }));
+  EXPECT_EQ(m_wnd.mainCommands[0], CFaceSelDlg::kPickedCommand * 1000 + 10);
+
+  m_wnd.mainCommands.clear();
+  picker = CFaceSelDlg::Open(m_wnd.GetHWND(), POINT{40, 400});
+  hwnd = picker->GetHWND();
+  uitest::PumpPending();
   uitest::PressKey(*picker, VK_ESCAPE);
   ASSERT_TRUE(uitest::PumpUntil([&] { return !IsWindow(hwnd); }));
   uitest::PumpPending();
-  EXPECT_TRUE(m_wnd.mainCommands.empty());
+  EXPECT_TRUE(m_wnd.mainCommands.empty()) << "Escape picks nothing";
 }
 
 TEST_F(EmoticonTest, APressPastTheLastPicturePicksNothing) {

@@ -7,7 +7,9 @@
 #include "IInputMethodUI.h"
 #include "UILog.h"
 #include "WinMessages.h"
+#include "detail/CHostAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -67,7 +69,7 @@ WPARAM VirtualKey(int key) {
     case Qt::Key_End:
       return VK_END;
     case Qt::Key_Space:
-      return 0x20;
+      return VK_SPACE;
     case Qt::Key_PageUp:
       return 0x21;
     case Qt::Key_PageDown:
@@ -89,6 +91,12 @@ CHostWidget::CHostWidget(CWindowWnd* owner, QWidget* parent, Qt::WindowFlags fla
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  // The controls are drawn, not widgets: assistive technology learns of them from the tree.
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(&CHostAccessible::Factory);
+    return true;
+  }();
+  (void)factoryInstalled;
 }
 
 long CHostWidget::Send(unsigned msg, unsigned long wParam, long lParam) {

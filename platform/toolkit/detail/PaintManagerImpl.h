@@ -70,4 +70,6 @@ struct CPaintManagerUI::Impl {
   std::unordered_map<std::wstring, TCachedImage> images;
   std::unordered_map<std::wstring, TFileStamp> failedImages;
   std::map<int, std::unique_ptr<TQtFont>> fonts;  // key: (index + 1) * 8 + style
+  // Interfaces handed to assistive technology, by control; removed with the control.
+  std::unordered_map<const CControlUI*, unsigned> accessibleIds;
 };
