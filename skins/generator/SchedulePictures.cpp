@@ -144,8 +144,8 @@ std::vector<PictureRecipe> TitleBar() {
   Append(all, IconButton("cal_left", 28, glyph::ChevronLeft, kTextSecondary, kHover, kPressed, kPrimary));
   Append(all, IconButton("cal_right", 28, glyph::ChevronRight, kTextSecondary, kHover, kPressed, kPrimary));
   // The month arrows at the ends of the year: the glyph greyed out, no background.
-  for (const auto& [name, g] : {std::pair{"cal_left_disabled.png", glyph::ChevronLeft},
-                                std::pair{"cal_right_disabled.png", glyph::ChevronRight}})
+  for (const auto& [name, g] : {std::pair<const char*, Glyph>{"cal_left_disabled.png", glyph::ChevronLeft},
+                                std::pair<const char*, Glyph>{"cal_right_disabled.png", glyph::ChevronRight}})
     all.push_back(PictureRecipe{name, QSize(28, 28), [g = g](QPainter& p, const QSize& s) {
                                   g(p, QRectF(0, 0, s.width(), s.height()), kBorder);
                                 }});
