@@ -45,6 +45,8 @@ public:
   void ScrollToPercent(const std::string& key, int percent);
   // Called when a local document cannot be shown by any means.
   void SetLocalFailure(std::function<void()> onFailure) { m_onLocalFailure = std::move(onFailure); }
+  // Shows a notice: once, when downloaded pages cannot be stored in the data folder.
+  void SetMessageBox(std::function<void(const std::wstring&)> box) { m_messageBox = std::move(box); }
 
   const std::string& GetCurrentPageKey() const { return m_pageKey; }
   bool IsFitMode() const { return m_fitMode; }
@@ -79,6 +81,8 @@ private:
   void Download(const std::string& key, const std::string& url, const std::string& file);
   bool RefetchDamagedPage(const std::string& key, const std::string& file);
   void OnPageDownloaded(const MsgPayload& payload);
+  static void KeepUnstoredPage(MsgPayload& payload, const std::string* body, int error);
+  void TellStoreFailure(const std::string& file, int error);
   bool OpenLocalPage(const std::string& key, const std::string& source);
   void SetFitModeFor(const std::string& key);
 
@@ -96,5 +100,7 @@ private:
   CControlUI* m_laser = nullptr;           // owned by the parent container
   COfficePreviewHost* m_preview = nullptr; // owned by the parent container
   std::function<void()> m_onLocalFailure;
+  std::function<void(const std::wstring&)> m_messageBox;
+  bool m_toldStoreFailure = false;
   CPaintLayer m_shapeLayer;
 };
