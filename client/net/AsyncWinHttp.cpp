@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,6 +53,24 @@ std::wstring RequestFailure(const std::string& step, long error, int api) {
   std::snprintf(text, sizeof text, "%s: REQUEST_ERROR - error %d, result %s", step.c_str(), static_cast<int>(error),
                 ApiResultName(api));
   return Utf8ToWide(text);
+}
+
+// Part files of the transfers under way: a page fetched ahead and asked for again is fetched
+// twice at once, and two transfers writing one part file would leave a broken file.
+std::mutex g_partsMutex;
+std::set<std::string> g_parts;
+
+std::string ClaimPartFile(const std::string& file) {
+  std::lock_guard lock(g_partsMutex);
+  std::string part = file + ".part";
+  for (int n = 1; !g_parts.insert(part).second; ++n)
+    part = file + ".part" + std::to_string(n);
+  return part;
+}
+
+void ReleasePartFile(const std::string& part) {
+  std::lock_guard lock(g_partsMutex);
+  g_parts.erase(part);
 }
 
 }  // namespace
@@ -158,7 +178,7 @@ void AsyncWinHttp::AppendData(const char* buffer, std::uint32_t length) {
 
 std::uint32_t AsyncWinHttp::StoreChunk(const char* buffer, std::uint32_t length) {
   if (m_fileFd < 0)
-    m_fileFd = ::open(PartFile().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    OpenPart();
   if (m_fileFd < 0) {
     KeepInMemory(errno);
     return 0;
@@ -204,13 +224,26 @@ void AsyncWinHttp::FinishFile() {
   if (m_bodyFile.empty() || m_storeError)
     return;
   if (m_fileFd < 0)  // an empty body still makes an empty file
-    m_fileFd = ::open(PartFile().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    OpenPart();
   if (m_fileFd < 0)
     return KeepInMemory(errno);
-  if (::rename(PartFile().c_str(), m_bodyFile.c_str()) != 0)
+  if (::rename(m_partFile.c_str(), m_bodyFile.c_str()) != 0)
     return KeepInMemory(errno);
   ::close(m_fileFd);
   m_fileFd = -1;
+  ReleasePartFile(m_partFile);
+  m_partFile.clear();
+}
+
+void AsyncWinHttp::OpenPart() {
+  m_partFile = ClaimPartFile(m_bodyFile);
+  m_fileFd = ::open(m_partFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (m_fileFd >= 0)
+    return;
+  int error = errno;
+  ReleasePartFile(m_partFile);
+  m_partFile.clear();
+  errno = error;
 }
 
 void AsyncWinHttp::DropFile() {
@@ -218,7 +251,9 @@ void AsyncWinHttp::DropFile() {
     return;
   ::close(m_fileFd);
   m_fileFd = -1;
-  ::unlink(PartFile().c_str());
+  ::unlink(m_partFile.c_str());
+  ReleasePartFile(m_partFile);
+  m_partFile.clear();
 }
 
 void AsyncWinHttp::OnDone(CURLcode result) {

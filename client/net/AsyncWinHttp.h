@@ -63,7 +63,8 @@ private:
   void KeepInMemory(int error);
   void FinishFile();
   void DropFile();
-  std::string PartFile() const { return m_bodyFile + ".part"; }
+  // Opens a part file of the body file that no other transfer under way writes.
+  void OpenPart();
   void Close();
 
   TransferLimits m_limits = kPageLimits;
@@ -76,6 +77,7 @@ private:
   std::uint32_t m_total = 0;
   std::string m_data;
   std::string m_bodyFile;
+  std::string m_partFile;  // claimed while open
   int m_fileFd = -1;
   int m_storeError = 0;
   bool m_bodyLost = false;  // what reached the file could not be read back

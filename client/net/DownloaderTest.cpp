@@ -401,6 +401,44 @@ TEST_F(DownloaderTest, BodiesGoToTheirFileAsTheyArrive) {
   stop = true;
 }
 
+// A page fetched ahead and asked for again is fetched twice at once: each transfer writes a
+// part file of its own, and both end with the whole file.
+TEST_F(DownloaderTest, TwoTransfersOfOneFileAtOnceBothEndWithTheWholeFile) {
+  const std::string head(256 * 1024, 'h'), tail(256 * 1024, 't');
+  std::atomic<bool> release{false};
+  LoopbackHttpServer server;
+  server.Server().set_keep_alive_timeout(1);
+  server.Server().Get("/page", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("image/png", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0)
+        return sink.write(head.data(), head.size());
+      if (!WaitUntil([&] { return release.load(); }, 60s))
+        return false;
+      sink.write(tail.data(), tail.size());
+      sink.done();
+      return true;
+    });
+  });
+  server.Start();
+  std::string local = (m_data.Root() / "page.pdf").string();
+  ASSERT_TRUE(DownFile(server.Url("/page"), m_window.Handle(), 1131, 1, local));
+  ASSERT_TRUE(DownFile(server.Url("/page"), m_window.Handle(), 1131, 2, local));
+  auto holds = [&](const std::string& part) {
+    std::error_code error;
+    return fs::file_size(part, error) == head.size();
+  };
+  EXPECT_TRUE(WaitUntil([&] { return holds(local + ".part") && holds(local + ".part1"); }, 20s));
+  release = true;
+  for (int k = 0; k < 2; ++k) {
+    auto message = m_window.Pop(60s);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(reinterpret_cast<const MsgPayload*>(message->lParam)->s0, local) << "transfer " << message->wParam;
+  }
+  EXPECT_EQ(ReadFile(local), head + tail);
+  EXPECT_FALSE(fs::exists(local + ".part"));
+  EXPECT_FALSE(fs::exists(local + ".part1"));
+}
+
 TEST(AsyncWinHttpTest, ATransferStillRunningAtExitEndsThroughItsCompletion) {
   LoopbackHttpServer server;
   std::atomic<bool> release{false};
