@@ -2,14 +2,10 @@
 // real engine (offscreen). Figures: the room events handled per second in the busiest
 // second, the longest time the window's thread spent on one message (any message: room
 // events, timers, paints), and the resident memory when the class has ended.
-#include "AppPaths.h"
-#include "AulixApi.h"
 #include "CData.h"
-#include "CPaintManagerUI.h"
 #include "CSimProcess.h"
-#include "ClassStudentDlg.h"
 #include "TempDataDir.h"
-#include "TextConv.h"
+#include "SimClassBench.h"
 #include "UITestDriver.h"
 #include "WinMessages.h"
 #include "WindowStyles.h"
@@ -20,67 +16,17 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class TimedWindow : public ClassStudentDlg {
-public:
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    auto start = Clock::now();
-    LRESULT result = ClassStudentDlg::HandleMessage(uMsg, wParam, lParam);
-    auto end = Clock::now();
-    if (end - start > longest) {
-      longest = end - start;
-      longestMessage = uMsg;
-      longestParam = wParam;
-    }
-    if (end - start > std::chrono::milliseconds(10))
-      slow.push_back({std::chrono::duration<double, std::milli>(end - start).count(), uMsg, wParam});
-    if (uMsg == WM_CLASS_COMMAND)
-      ++perSecond[std::chrono::duration_cast<std::chrono::seconds>(end.time_since_epoch()).count()];
-    return result;
-  }
-
-  Clock::duration longest{};
-  UINT longestMessage = 0;
-  WPARAM longestParam = 0;
-  std::map<long long, int> perSecond;
-  struct Slow {
-    double ms;
-    UINT message;
-    WPARAM wParam;
-  };
-  std::vector<Slow> slow;  // messages over 10 ms, in order
-};
-
-double ResidentMb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  return 0;
-}
+using namespace benchwindow;
 
 void BM_DemoClassAtSpeed20(benchmark::State& state) {
   for (auto _ : state) {
     testsupport::TempDataDir home;
     std::filesystem::create_directories(home.DataHome() / "LumoraStu");
     CSimProcess sim("demo.json", home.Root() / "record.jsonl", 0, 0, 20.0);
-    std::string http = sim.HttpBase();
-    testsupport::WriteFile(home.Root() / "deploy.ini",
-                           "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + http +
-                               "/set/set.xml\nChat=127.0.0.1:" + std::to_string(sim.RoomPort()) +
-                               "/chatserver\nMusic=" + http + "\nChatPicture=" + http + "/chat/\nVoiceUpload=" + http +
-                               "/upload\nAccount=" + http + "\n");
-    setenv("LUMORA_DEPLOY", (home.Root() / "deploy.ini").c_str(), 1);
-    const char* bin = std::getenv("LUMORA_BIN_DIR");
-    CPaintManagerUI::SetResourcePath(Utf8ToWide(std::string(bin ? bin : "build/bin") + "/DlgRes/"));
-    InitLibrary(GetDataFolder().c_str(), nullptr, nullptr);
-    CData::ParseWebParames("LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e");
+    EnterSimClass(home, sim);
 
     TimedWindow window;
     window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800);
@@ -104,8 +50,7 @@ void BM_DemoClassAtSpeed20(benchmark::State& state) {
       std::fprintf(stderr, "slow message %u/%lu: %.1f ms\n", slow.message, static_cast<unsigned long>(slow.wParam),
                    slow.ms);
     window.DestroyWindow();
-    CData::Instance().Logout();
-    ReleaseLib();
+    LeaveSimClass();
   }
 }
 BENCHMARK(BM_DemoClassAtSpeed20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -140,6 +140,8 @@ protected:
     EXPECT_EQ(*code, 0) << m_lumora->Stderr();
   }
 
+  void ExpectTheClassGoesOnThroughHostilePages();
+
   TempDataDir m_home;
   PrivateProgramFolder m_program;
   fs::path m_record = m_home.Root() / "actions.jsonl";
@@ -323,6 +325,57 @@ TEST_F(RoomFaultsE2ETest, TheRoomServesItsStudentThroughASiegeOfConnectionsAndGa
   EXPECT_LT(resident, 300 * kMemoryScale);
   EXPECT_EQ(Count(Log(), "connection to the room lost"), 0u);
   LeaveCleanly();
+}
+
+// Pages a hostile document server sends: pictures of 16000 and 30000 pixels square (a few
+// megabytes on the wire) and a page answer that never ends. Each is refused or cut; all
+// the while the window keeps taking its pictures, the room hears the student's answer to
+// each invitation within a second, and resident memory stays under 200 MB.
+void RoomFaultsE2ETest::ExpectTheClassGoesOnThroughHostilePages() {
+  StartSim("test-hostile-pages.json");
+  StartLumora();
+  long peak = 0;
+  auto watch = [&](const std::string& logged) {
+    return WaitUntil([&] {
+      peak = std::max(peak, ResidentMiB(m_lumora->Pid()));
+      return Log().find(logged) != std::string::npos;
+    }, 90s, 20ms);
+  };
+  for (const std::string logged : {"hostile/bomb16000/0001.png is not a picture",
+                                   "hostile/bomb30000/0001.png is not a picture",
+                                   "cut: its body is longer than 33554432 bytes"}) {
+    ASSERT_TRUE(watch(logged)) << logged << "\n" << Log();
+    NextShot();
+  }
+  ASSERT_TRUE(WaitRecorded("invitation", 24, 60s)) << ReadFile(m_record);
+  NextShot();
+  peak = std::max(peak, ResidentMiB(m_lumora->Pid()));
+  std::cout << "lumora resident at most " << peak << " MiB\n";
+  EXPECT_LT(peak, 200 * kMemoryScale);
+
+  // Answers are measured from the first one on: before it, the window was still opening.
+  auto invited = Recorded("invited"), answered = Recorded("invitation");
+  ASSERT_EQ(invited.size(), answered.size());
+  long slowest = 0;
+  for (size_t k = 0; k < invited.size(); ++k)
+    if (invited[k]["t"].get<long>() >= answered[0]["t"].get<long>())
+      slowest = std::max(slowest, answered[k]["t"].get<long>() - invited[k]["t"].get<long>());
+  std::cout << "slowest answer to an invitation: " << slowest << " ms\n";
+  EXPECT_LT(slowest, 1000);
+  EXPECT_TRUE(LumoraRunning());
+  LeaveCleanly();
+}
+
+TEST_F(RoomFaultsE2ETest, PictureBombsAndEndlessPagesLeaveTheClassGoingOn) {
+  ExpectTheClassGoesOnThroughHostilePages();
+}
+
+TEST_F(RoomFaultsE2ETest, WithADataFolderThatCannotBeWrittenPagesShowAndTheClassGoesOn) {
+  // A file where the page folder should be refuses every page, to root as well.
+  fs::create_directories(m_home.DataHome() / "LumoraStu");
+  WriteFile(m_home.DataHome() / "LumoraStu" / "Temp", "not a folder");
+  ExpectTheClassGoesOnThroughHostilePages();
+  EXPECT_NE(Log().find("/docs/0002/0001.png cannot be stored as"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -146,3 +146,33 @@ std::string CPicture::EncodeJpeg(int quality) const {
   free(buffer);
   return jpeg;
 }
+
+std::string CPicture::WhitePng(int width, int height) {
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, Z_RLE);
+  std::string row(1 + static_cast<size_t>(width) * 3, '\xFF');
+  row[0] = 0;  // no filter
+  std::string packed;
+  char out[1 << 16];
+  for (int y = 0; y < height; ++y) {
+    stream.next_in = reinterpret_cast<Bytef*>(row.data());
+    stream.avail_in = static_cast<uInt>(row.size());
+    int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(out);
+      stream.avail_out = sizeof out;
+      deflate(&stream, flush);
+      packed.append(out, sizeof out - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  std::string header;
+  AppendU32(header, static_cast<std::uint32_t>(width));
+  AppendU32(header, static_cast<std::uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  AppendChunk(png, "IHDR", header);
+  AppendChunk(png, "IDAT", packed);
+  AppendChunk(png, "IEND", {});
+  return png;
+}

@@ -18,6 +18,9 @@ public:
   void DrawText(int x, int y, const std::string& text, int scale, std::uint32_t color);
 
   std::string EncodePng() const;
+  // A white PNG of any size, compressed as its rows are made and never held whole: a
+  // picture far larger than any screen in a few megabytes.
+  static std::string WhitePng(int width, int height);
   std::string EncodeJpeg(int quality) const;
 
 private:

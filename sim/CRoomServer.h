@@ -65,6 +65,8 @@ public:
 
   // Sends an event to every student in the room and lets the room state follow it.
   void Broadcast(const json& event);
+  // Records what the room itself did, as user "room".
+  void Note(const json& action) { m_recorder.Record("room", action); }
   // Sends a raw line (scenario testing of bad input) to every student.
   void BroadcastRaw(const std::string& line);
   // Sends event 26 to the students (all, or the one with `userId`) and closes them.

@@ -269,7 +269,11 @@ void CScenarioPlayer::Play(const json& step) {
          m_room.Broadcast({{"event", 20}, {"records", list}});
        }},
       {"chatSwitch", [&] { m_room.Broadcast({{"event", 23}, {"i", {Int(step, "on", 1)}}}); }},
-      {"invite", [&] { m_room.Broadcast({{"event", 25}, {"i", {1}}}); }},
+      {"invite",
+       [&] {
+         m_room.Note({{"type", "invited"}});  // the time the student's answer is measured from
+         m_room.Broadcast({{"event", 25}, {"i", {1}}});
+       }},
       {"kick",
        [&] {
          m_room.Kick(Str(step, "user"),

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <regex>
 
 #include <sys/socket.h>
@@ -18,6 +20,17 @@ using json = nlohmann::json;
 
 void Png(httplib::Response& response, const CPicture& picture) {
   response.set_content(picture.EncodePng(), "image/png");
+}
+
+// A white square picture of that side, made once.
+const std::string& Bomb(int side) {
+  static std::mutex mutex;
+  static std::map<int, std::string> made;
+  std::lock_guard lock(mutex);
+  auto& png = made[side];
+  if (png.empty())
+    png = CPicture::WhitePng(side, side);
+  return png;
 }
 
 // Query value as seconds; 0 when absent or not a number.
@@ -182,6 +195,19 @@ void CSimHttpServer::RegisterRoutes() {
   m_server.Get(R"(/docs/(\d{4})/(s/)?(\d{4})\.png)", [](const auto& request, auto& response) {
     int page = std::stoi(request.matches[3]);
     Png(response, PagePicture(request.matches[1], page, request.matches[2].length() > 0));
+  });
+  // Pages no client may take whole: a picture far larger than any screen (a few megabytes
+  // on the wire) and an answer that never ends.
+  m_server.Get(R"(/hostile/bomb(\d{1,5})/(s/)?\d{4}\.png)", [](const auto& request, auto& response) {
+    response.set_content(Bomb(std::clamp(std::stoi(request.matches[1]), 1, 30000)), "image/png");
+  });
+  m_server.Get(R"(/hostile/endless/(s/)?\d{4}\.png)", [this](const auto&, auto& response) {
+    response.set_chunked_content_provider("image/png", [this](size_t offset, httplib::DataSink& sink) {
+      std::string piece(1 << 16, '\0');
+      if (offset == 0)
+        piece.replace(0, 8, "\x89PNG\r\n\x1a\n", 8);
+      return !m_stopping && sink.write(piece.data(), piece.size());
+    });
   });
   m_server.Get(R"(/liveclass/teacher/assets/images/chat/([A-Za-z0-9_-]{1,40})\.png)",
                [](const auto& request, auto& response) { Png(response, Face(request.matches[1])); });

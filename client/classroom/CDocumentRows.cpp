@@ -65,6 +65,7 @@ void CDocumentRows::Register(CClassEventHandler& events) {
   CClassControls& c = m_window.Controls();
   c.whiteBoardUI->SetLocalFailure([this] { ShowBox(L"本地打开文档失败，文档被占用或无效!"); });
   c.whiteBoardUI->SetLocalPages([this](int count) { LocalPages(count); });
+  c.whiteBoardUI->SetMessageBox([this](const std::wstring& text) { CMessageWnd::Notify(m_window.GetHWND(), text, 0); });
   for (CUploadFileDlg* popup : {&m_documents, &m_attachments})
     popup->SetMessageBox([this](const std::wstring& text) { ShowBox(text); });
   m_documents.SetDocumentOpener([this](int number) { ShowDocument(number); });

@@ -7,7 +7,13 @@
 #include "UrlHelpers.h"
 #include "WinApi.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,17 +55,35 @@ std::wstring RequestFailure(const std::string& step, long error, int api) {
   return Utf8ToWide(text);
 }
 
+// Part files of the transfers under way: a page fetched ahead and asked for again is fetched
+// twice at once, and two transfers writing one part file would leave a broken file.
+std::mutex g_partsMutex;
+std::set<std::string> g_parts;
+
+std::string ClaimPartFile(const std::string& file) {
+  std::lock_guard lock(g_partsMutex);
+  std::string part = file + ".part";
+  for (int n = 1; !g_parts.insert(part).second; ++n)
+    part = file + ".part" + std::to_string(n);
+  return part;
+}
+
+void ReleasePartFile(const std::string& part) {
+  std::lock_guard lock(g_partsMutex);
+  g_parts.erase(part);
+}
+
 }  // namespace
 
 size_t AsyncWinHttp::WriteBody(char* data, size_t size, size_t count, void* user) {
   size_t length = size * count;
   auto* transfer = static_cast<AsyncWinHttp*>(user);
-  if (transfer->m_data.size() + length > transfer->m_limits.maxBody) {
+  if (transfer->m_total + length > transfer->m_limits.maxBody) {
     transfer->m_cut = true;
     return 0;  // libcurl ends the transfer with a write error
   }
   transfer->AppendData(data, static_cast<std::uint32_t>(length));
-  return length;
+  return transfer->m_bodyLost ? 0 : length;
 }
 
 size_t AsyncWinHttp::ReadHeader(char*, size_t size, size_t count, void* user) {
@@ -70,6 +94,7 @@ size_t AsyncWinHttp::ReadHeader(char*, size_t size, size_t count, void* user) {
 AsyncWinHttp::~AsyncWinHttp() {
   if (m_session)
     curl_easy_cleanup(m_session);
+  DropFile();
 }
 
 bool AsyncWinHttp::OpenSession() {
@@ -144,25 +169,102 @@ void AsyncWinHttp::OnHeader() {
 }
 
 void AsyncWinHttp::AppendData(const char* buffer, std::uint32_t length) {
+  m_stepName = "WinHttpReadData";
+  m_chunkSize = length;
+  std::uint32_t stored = m_bodyFile.empty() || m_storeError ? 0 : StoreChunk(buffer, length);
+  if (stored < length)
+    KeepChunk(buffer + stored, length - stored);
+}
+
+std::uint32_t AsyncWinHttp::StoreChunk(const char* buffer, std::uint32_t length) {
+  if (m_fileFd < 0)
+    OpenPart();
+  if (m_fileFd < 0) {
+    KeepInMemory(errno);
+    return 0;
+  }
+  std::uint32_t done = 0;
+  while (done < length) {
+    ssize_t written = ::write(m_fileFd, buffer + done, length - done);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0) {
+      KeepInMemory(written < 0 ? errno : ENOSPC);
+      break;
+    }
+    done += static_cast<std::uint32_t>(written);
+    m_total += static_cast<std::uint32_t>(written);
+  }
+  return done;
+}
+
+void AsyncWinHttp::KeepChunk(const char* buffer, std::uint32_t length) {
   if (m_data.empty()) {
     curl_off_t expected = -1;
     curl_easy_getinfo(m_session, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
     if (expected > 0 && static_cast<size_t>(expected) <= m_limits.maxBody)
       m_data.reserve(static_cast<size_t>(expected));
   }
-  m_stepName = "WinHttpReadData";
-  m_chunkSize = length;
   m_data.append(buffer, length);
   m_total += length;
 }
 
+// What reached the file so far is read back, so the body stays whole in memory.
+void AsyncWinHttp::KeepInMemory(int error) {
+  m_storeError = error ? error : EIO;
+  m_data.assign(m_total, '\0');
+  if (m_total > 0 && ::pread(m_fileFd, m_data.data(), m_total, 0) != static_cast<ssize_t>(m_total)) {
+    m_data.clear();
+    m_bodyLost = true;  // the body cannot be whole: the transfer fails
+  }
+  DropFile();
+}
+
+void AsyncWinHttp::FinishFile() {
+  if (m_bodyFile.empty() || m_storeError)
+    return;
+  if (m_fileFd < 0)  // an empty body still makes an empty file
+    OpenPart();
+  if (m_fileFd < 0)
+    return KeepInMemory(errno);
+  if (::rename(m_partFile.c_str(), m_bodyFile.c_str()) != 0)
+    return KeepInMemory(errno);
+  ::close(m_fileFd);
+  m_fileFd = -1;
+  ReleasePartFile(m_partFile);
+  m_partFile.clear();
+}
+
+void AsyncWinHttp::OpenPart() {
+  m_partFile = ClaimPartFile(m_bodyFile);
+  m_fileFd = ::open(m_partFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (m_fileFd >= 0)
+    return;
+  int error = errno;
+  ReleasePartFile(m_partFile);
+  m_partFile.clear();
+  errno = error;
+}
+
+void AsyncWinHttp::DropFile() {
+  if (m_fileFd < 0)
+    return;
+  ::close(m_fileFd);
+  m_fileFd = -1;
+  ::unlink(m_partFile.c_str());
+  ReleasePartFile(m_partFile);
+  m_partFile.clear();
+}
+
 void AsyncWinHttp::OnDone(CURLcode result) {
   if (result == CURLE_OK) {
-    if (m_total > 0)
+    FinishFile();
+    if (!m_data.empty())
       m_body = std::make_unique<std::string>(std::move(m_data));
     Close();
     return;
   }
+  DropFile();
   int api = API_READ_DATA;
   if (m_stepName != "WinHttpReadData") {
     long sent = 0;

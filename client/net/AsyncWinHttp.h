@@ -30,12 +30,18 @@ public:
   // Before SendRequest; a page picture's limits unless set.
   void SetLimits(TransferLimits limits) { m_limits = limits; }
   void SendRequest(const std::wstring& url);
+  // Before SendRequest: the body goes to this file as it arrives, through "<path>.part",
+  // which replaces the file only when the transfer ends well. When the file cannot be
+  // written, the body is kept in memory instead and StoreError says why.
+  void SetBodyFile(const std::string& path) { m_bodyFile = path; }
 
   bool Failed() const { return m_failed; }
   const std::wstring& ErrorText() const { return m_errorText; }
   void* Context() const { return m_context; }
-  // Null when the transfer failed or the body was empty.
+  // Null when the transfer failed, the body was empty or went to its file.
   const std::string* Body() const { return m_body.get(); }
+  // The errno that kept the body from its file; 0 when it is there (or none was asked).
+  int StoreError() const { return m_storeError; }
 
 private:
   friend class CDownloadThread;
@@ -50,6 +56,15 @@ private:
   void AppendData(const char* buffer, std::uint32_t length);
   void OnDone(CURLcode result);
   void LogCut(CURLcode result);
+  // Body file steps; a write that fails moves what was written into memory.
+  // Bytes that reached the file.
+  std::uint32_t StoreChunk(const char* buffer, std::uint32_t length);
+  void KeepChunk(const char* buffer, std::uint32_t length);
+  void KeepInMemory(int error);
+  void FinishFile();
+  void DropFile();
+  // Opens a part file of the body file that no other transfer under way writes.
+  void OpenPart();
   void Close();
 
   TransferLimits m_limits = kPageLimits;
@@ -61,6 +76,11 @@ private:
   std::uint32_t m_chunkSize = 0;
   std::uint32_t m_total = 0;
   std::string m_data;
+  std::string m_bodyFile;
+  std::string m_partFile;  // claimed while open
+  int m_fileFd = -1;
+  int m_storeError = 0;
+  bool m_bodyLost = false;  // what reached the file could not be read back
   std::string m_stepName;
   Completion m_completion = nullptr;
   std::unique_ptr<std::string> m_body;

@@ -7,7 +7,6 @@
 #include "UrlHelpers.h"
 #include "WinApi.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -20,19 +19,6 @@ bool HasPictureName(const std::string& path) {
   return tail == ".png" || tail == ".jpg" || tail == ".PNG" || tail == ".JPG";
 }
 
-// Writes the body (an empty file when there is none); false when the file cannot be opened.
-bool WriteBody(const std::string& path, const std::string* body) {
-  FILE* file = std::fopen(path.c_str(), "wb+");
-  if (!file) {
-    TheLog().Write(3, "DownFileCallBack", "AsyncWinHttp download fopen file %s Error: %d", path.c_str(), errno);
-    return false;
-  }
-  if (body)
-    std::fwrite(body->data(), 1, body->size(), file);
-  std::fclose(file);
-  return true;
-}
-
 void StoreResult(AsyncWinHttp* transfer, MsgPayload& payload) {
   if (transfer->Failed()) {
     TheLog().Write(3, "DownFileCallBack", "AsyncWinHttp download url:%s Error: %s", payload.s1.c_str(),
@@ -40,7 +26,8 @@ void StoreResult(AsyncWinHttp* transfer, MsgPayload& payload) {
     payload.s0.clear();
     return;
   }
-  if (!WriteBody(payload.s0, transfer->Body())) {
+  if (int error = transfer->StoreError()) {
+    TheLog().Write(3, "DownFileCallBack", "AsyncWinHttp download fopen file %s Error: %d", payload.s0.c_str(), error);
     payload.s0.clear();
     return;
   }
@@ -64,6 +51,7 @@ bool DownFile(const std::string& url, HWND window, UINT message, WPARAM wparam, 
   transfer->SetCompletion(DownFileCallBack);
   transfer->SetContext(task);
   transfer->SetLimits(limits);
+  transfer->SetBodyFile(task->payload->s0);
   transfer->OpenSession();
   transfer->SendRequest(Utf8ToWide(url));
   return true;

@@ -49,6 +49,7 @@ std::string PictureBytes(const char* format) {
 
 // What one AsyncWinHttp transfer ended with, and on which thread.
 struct Outcome {
+  int storeError = 0;
   bool failed = false;
   std::string error;
   bool hasBody = false;
@@ -57,19 +58,20 @@ struct Outcome {
 };
 
 bool RecordOutcome(AsyncWinHttp* transfer) {
-  Outcome outcome{transfer->Failed(), WideToUtf8(transfer->ErrorText()), transfer->Body() != nullptr,
+  Outcome outcome{transfer->StoreError(), transfer->Failed(), WideToUtf8(transfer->ErrorText()), transfer->Body() != nullptr,
                   transfer->Body() ? *transfer->Body() : std::string(), std::this_thread::get_id()};
   static_cast<std::promise<Outcome>*>(transfer->Context())->set_value(outcome);
   return true;
 }
 
-Outcome Fetch(const std::string& url, TransferLimits limits = kPageLimits) {
+Outcome Fetch(const std::string& url, TransferLimits limits = kPageLimits, const std::string& bodyFile = "") {
   std::promise<Outcome> done;
   auto future = done.get_future();
   auto* transfer = new AsyncWinHttp;
   transfer->SetCompletion(RecordOutcome);
   transfer->SetContext(&done);
   transfer->SetLimits(limits);
+  transfer->SetBodyFile(bodyFile);
   transfer->OpenSession();
   transfer->SendRequest(Utf8ToWide(url));
   EXPECT_EQ(future.wait_for(60s), std::future_status::ready) << url;
@@ -336,6 +338,105 @@ TEST_F(DownloaderTest, EndlessSlowAndTricklingAnswersAreCutAndLogged) {
   }
   SetDownloadTestOptions({});
   stop = true;
+}
+
+// A body goes to its file while it arrives, never whole into memory; the file is replaced
+// only by a transfer that ends well, and a disk that cannot take it leaves the body in memory.
+TEST_F(DownloaderTest, BodiesGoToTheirFileAsTheyArrive) {
+  const std::string head(1 << 20, 'h'), tail(1 << 20, 't');
+  std::atomic<bool> seen{false}, stop{false};
+  LoopbackHttpServer server;
+  server.Server().set_keep_alive_timeout(1);
+  std::string local = (m_data.Root() / "big.pdf").string();
+  server.Server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/pdf", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0)
+        return sink.write(head.data(), head.size());
+      // The rest comes only once the first half is on disk.
+      if (!WaitUntil([&] { return seen.load() || stop.load(); }, 60s) || stop)
+        return false;
+      sink.write(tail.data(), tail.size());
+      sink.done();
+      return true;
+    });
+  });
+  server.Server().Get("/flood", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/pdf", [&](size_t, httplib::DataSink& sink) {
+      return !stop && sink.write(head.data(), head.size());
+    });
+  });
+  server.Start();
+
+  ASSERT_TRUE(DownFile(server.Url("/big"), m_window.Handle(), 1131, 2, local));
+  seen = WaitUntil([&] {
+    std::error_code error;
+    return fs::file_size(local + ".part", error) == head.size();
+  }, 60s);
+  EXPECT_TRUE(seen);
+  seen = true;
+  auto message = m_window.Pop(60s);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(reinterpret_cast<const MsgPayload*>(message->lParam)->s0, local);
+  EXPECT_EQ(ReadFile(local), head + tail);
+  EXPECT_FALSE(fs::exists(local + ".part"));
+
+  // Cut at its limit, an endless answer leaves the file it would have replaced as it was.
+  Outcome cut = Fetch(server.Url("/flood"), {4u << 20, 60}, local);
+  EXPECT_TRUE(cut.failed);
+  EXPECT_EQ(ReadFile(local), head + tail);
+  EXPECT_FALSE(fs::exists(local + ".part"));
+
+  // A disk that is full takes no byte: the body is whole in memory and the store error says why.
+  fs::create_symlink("/dev/full", local + ".part");
+  Outcome full = Fetch(server.Url("/big"), kPageLimits, local);
+  EXPECT_FALSE(full.failed);
+  EXPECT_EQ(full.storeError, ENOSPC);
+  EXPECT_EQ(full.body, head + tail);
+  EXPECT_EQ(ReadFile(local), head + tail);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(local + ".part")));
+  fs::create_symlink("/dev/full", local + ".part");
+  auto refused = Download(server.Url("/big"), local);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->s0, "");
+  stop = true;
+}
+
+// A page fetched ahead and asked for again is fetched twice at once: each transfer writes a
+// part file of its own, and both end with the whole file.
+TEST_F(DownloaderTest, TwoTransfersOfOneFileAtOnceBothEndWithTheWholeFile) {
+  const std::string head(256 * 1024, 'h'), tail(256 * 1024, 't');
+  std::atomic<bool> release{false};
+  LoopbackHttpServer server;
+  server.Server().set_keep_alive_timeout(1);
+  server.Server().Get("/page", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("image/png", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0)
+        return sink.write(head.data(), head.size());
+      if (!WaitUntil([&] { return release.load(); }, 60s))
+        return false;
+      sink.write(tail.data(), tail.size());
+      sink.done();
+      return true;
+    });
+  });
+  server.Start();
+  std::string local = (m_data.Root() / "page.pdf").string();
+  ASSERT_TRUE(DownFile(server.Url("/page"), m_window.Handle(), 1131, 1, local));
+  ASSERT_TRUE(DownFile(server.Url("/page"), m_window.Handle(), 1131, 2, local));
+  auto holds = [&](const std::string& part) {
+    std::error_code error;
+    return fs::file_size(part, error) == head.size();
+  };
+  EXPECT_TRUE(WaitUntil([&] { return holds(local + ".part") && holds(local + ".part1"); }, 20s));
+  release = true;
+  for (int k = 0; k < 2; ++k) {
+    auto message = m_window.Pop(60s);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(reinterpret_cast<const MsgPayload*>(message->lParam)->s0, local) << "transfer " << message->wParam;
+  }
+  EXPECT_EQ(ReadFile(local), head + tail);
+  EXPECT_FALSE(fs::exists(local + ".part"));
+  EXPECT_FALSE(fs::exists(local + ".part1"));
 }
 
 TEST(AsyncWinHttpTest, ATransferStillRunningAtExitEndsThroughItsCompletion) {

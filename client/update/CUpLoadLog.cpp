@@ -2,21 +2,13 @@
 
 #include "CLogFile.h"
 #include "CurlLimits.h"
+#include "TransferLimits.h"
 
 #include <curl/curl.h>
 
 #include <cstdio>
 #include <memory>
 #include <thread>
-
-namespace {
-
-size_t AppendText(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-}  // namespace
 
 CUpLoadLog::CUpLoadLog(std::string archivePath, std::string endpoint)
     : m_archivePath(std::move(archivePath)), m_endpoint(std::move(endpoint)) {}
@@ -38,16 +30,17 @@ void CUpLoadLog::DoWork() {
   curl_mime_name(part, "file");
   curl_mime_filedata(part, m_archivePath.c_str());
 
-  std::string answer;
+  CappedAnswer answer{kLogUploadLimits.maxBody, {}};
   char errorText[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, m_endpoint.c_str());
   curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, curl_version());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendText);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendCapped);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   SetStallLimits(curl);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kLogUploadLimits.seconds);
   CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -60,5 +53,5 @@ void CUpLoadLog::DoWork() {
                    static_cast<int>(status), errorText);
     return;
   }
-  std::fprintf(stderr, "%s\n", answer.c_str());
+  std::fprintf(stderr, "%s\n", answer.text.c_str());
 }

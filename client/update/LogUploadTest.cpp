@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <future>
 
@@ -208,6 +209,24 @@ TEST_F(LogUploadTest, AServerThatAcceptsAndNeverAnswersEndsTheUploadWithATimeOut
                         30s))
       << Log();
   SetDownloadTestOptions({});
+  SyncWithLogWriter();
+}
+
+TEST_F(LogUploadTest, AnAnswerThatNeverEndsIsCutAtItsCap) {
+  std::atomic<bool> stop{false};  // outlives the server, whose threads read it
+  LoopbackHttpServer endless;
+  endless.Server().Post("/upload.php", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+      std::string piece(64 * 1024, 'x');
+      return !stop && sink.write(piece.data(), piece.size());
+    });
+  });
+  endless.Start();
+  UploadLogs(m_folder, true, endless.Url("/upload.php"));
+  EXPECT_TRUE(WaitUntil([&] { return Log().find("upload log error. code=23, response code=200") != std::string::npos; },
+                        30s))
+      << Log();
+  stop = true;
   SyncWithLogWriter();
 }
 

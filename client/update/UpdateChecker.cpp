@@ -6,6 +6,7 @@
 #include "CSettings.h"
 #include "CurlLimits.h"
 #include "TextConv.h"
+#include "TransferLimits.h"
 #include "WebParams.h"
 #include "WinApi.h"
 #include "WinMessages.h"
@@ -28,35 +29,25 @@ struct JsonAnswer {
   nlohmann::json json;  // discarded when the body is not JSON, null when the transfer failed
 };
 
-// As large as the account service's answers may be; a larger answer fails the check.
-constexpr size_t kLargestAnswer = 8 << 20;
-
-size_t AppendText(char* data, size_t size, size_t count, void* user) {
-  auto* body = static_cast<std::string*>(user);
-  if (body->size() + size * count > kLargestAnswer)
-    return 0;  // aborts the transfer
-  body->append(data, size * count);
-  return size * count;
-}
-
 JsonAnswer GetJson(const std::string& url) {
   JsonAnswer answer;
-  std::string body;
+  CappedAnswer body{kUpdateAnswerLimits.maxBody, {}};
   CURL* curl = curl_easy_init();
   if (!curl)
     return answer;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "deflate");
   curl_easy_setopt(curl, CURLOPT_USERAGENT, curl_version());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendText);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendCapped);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   SetStallLimits(curl);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kUpdateAnswerLimits.seconds);
   CURLcode code = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
   curl_easy_cleanup(curl);
   if (code == CURLE_OK)
-    answer.json = CJsonParser::Parse(body);
+    answer.json = CJsonParser::Parse(body.text);
   return answer;
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -220,6 +221,7 @@ void CDocListCtrl::Fetch(const TThumbRequest& request) {
   transfer->SetCompletion(DownThumbCallBack);
   transfer->SetContext(context);
   transfer->SetLimits(kThumbLimits);
+  transfer->SetBodyFile(request.path);
   transfer->OpenSession();
   transfer->SendRequest(Utf8ToWide(request.url));
 }
@@ -228,13 +230,12 @@ bool CDocListCtrl::DownThumbCallBack(AsyncWinHttp* transfer) {
   std::unique_ptr<TThumbRequest> request(static_cast<TThumbRequest*>(transfer->Context()));
   if (transfer->Failed()) {
     TheLog().Write(3, "CDocListCtrl::DownThumbCallBack", "Download thumbnail %s Error: %d\n", request->url.c_str(), 1);
-  } else if (FILE* file = std::fopen(request->path.c_str(), "wb")) {
-    if (const std::string* body = transfer->Body())
-      std::fwrite(body->data(), 1, body->size(), file);
-    std::fclose(file);
+  } else if (int error = transfer->StoreError()) {
+    TheLog().Write(3, "CDocListCtrl::DownThumbCallBack", "thumbnail %s cannot be stored: %s", request->path.c_str(),
+                   std::strerror(error));
+  } else if (!IsDecodablePicture(request->path)) {
     // A body that is no picture goes again, so a later pass can fetch it anew.
-    if (!IsDecodablePicture(request->path))
-      std::remove(request->path.c_str());
+    std::remove(request->path.c_str());
   }
   HWND window = request->window;
   PostMessage(window, WM_THUMB_DOWNLOADED, 0, std::move(request));

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -53,18 +54,9 @@ std::string PageKey(long long number) {
   return key;
 }
 
-// Writes the whole body; false (with the log line) when the file cannot be opened.
-bool WritePage(const std::string& path, const std::string* body) {
-  FILE* file = std::fopen(path.c_str(), "wb+");
-  if (!file) {
-    TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "fopen %s Error: %d", path.c_str(), errno);
-    return false;
-  }
-  if (body)
-    std::fwrite(body->data(), 1, body->size(), file);
-  std::fclose(file);
-  return true;
-}
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 }  // namespace
 
@@ -312,6 +304,7 @@ void CWhiteBoardUI::Download(const std::string& key, const std::string& url, con
   transfer->SetCompletion(DownPageCallBack);
   transfer->SetContext(task);
   transfer->SetLimits(kPageLimits);
+  transfer->SetBodyFile(file);
   transfer->OpenSession();
   transfer->SendRequest(Utf8ToWide(url));
 }
@@ -323,8 +316,8 @@ bool CWhiteBoardUI::DownPageCallBack(AsyncWinHttp* transfer) {
     TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "AsyncWinHttp page url:%s Error: %s", payload->s2.c_str(),
                    WideToUtf8(transfer->ErrorText()).c_str());
     payload->s1.clear();
-  } else if (!WritePage(payload->s1, transfer->Body())) {
-    payload->s1.clear();
+  } else if (int error = transfer->StoreError()) {
+    KeepUnstoredPage(*payload, transfer->Body(), error);
   } else if (!IsDecodablePicture(payload->s1)) {
     // An error page or a broken picture must not stay in the cache as the page.
     TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "page url:%s is not a picture", payload->s2.c_str());
@@ -375,6 +368,29 @@ void CWhiteBoardUI::FollowPointer(POINT pt, bool inWindow) {
   button->SetVisible(over && CData::Instance().GetLiveMode() != kLocalClassType);
 }
 
+// A page the data folder cannot take is still shown, from memory (s3, with the error
+// number in i0); only a page that is no picture fails.
+void CWhiteBoardUI::KeepUnstoredPage(MsgPayload& payload, const std::string* body, int error) {
+  TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "page url:%s cannot be stored as %s: %s", payload.s2.c_str(),
+                 payload.s1.c_str(), std::strerror(error));
+  if (!body || !IsDecodablePictureBytes(*body)) {
+    TheLog().Write(3, "CWhiteBoardUI::DownPageCallBack", "page url:%s is not a picture", payload.s2.c_str());
+    payload.s1.clear();
+    return;
+  }
+  payload.s3 = *body;
+  payload.i0 = error;
+}
+
+void CWhiteBoardUI::TellStoreFailure(const std::string& file, int error) {
+  if (m_toldStoreFailure || !m_messageBox)
+    return;
+  m_toldStoreFailure = true;
+  std::wstring folder = Utf8ToWide(FolderOf(file));
+  m_messageBox(IsDiskFull(error) ? L"磁盘空间已满，课件页面无法保存到数据文件夹 " + folder + L"，页面只在本次显示。"
+                                 : L"数据文件夹 " + folder + L" 无法写入，课件页面无法保存，页面只在本次显示。");
+}
+
 LRESULT CWhiteBoardUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   if (uMsg == WM_MOUSEMOVE || uMsg == WM_MOUSELEAVE) {
     FollowPointer(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, uMsg == WM_MOUSEMOVE);
@@ -404,8 +420,13 @@ LRESULT CWhiteBoardUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, b
 
 void CWhiteBoardUI::OnPageDownloaded(const MsgPayload& payload) {
   std::wstring file = Utf8ToWide(payload.s1);
-  if (!file.empty() && m_pManager)
+  if (!file.empty() && m_pManager) {
     m_pManager->RemoveImage(file);
+    if (!payload.s3.empty()) {
+      m_pManager->AddImage(file, payload.s3);
+      TellStoreFailure(payload.s1, payload.i0);
+    }
+  }
   if (payload.s0 != m_pageKey) {
     // The page after the current one, most likely shown next: decoded now, it turns at once.
     if (!file.empty() && m_pManager) {

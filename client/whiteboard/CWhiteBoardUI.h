@@ -48,6 +48,8 @@ public:
   void SetLocalFailure(std::function<void()> onFailure) { m_onLocalFailure = std::move(onFailure); }
   // Told the real page count of a document from the disk once its file has been read.
   void SetLocalPages(std::function<void(int)> onPages) { m_onLocalPages = std::move(onPages); }
+  // Shows a notice: once, when downloaded pages cannot be stored in the data folder.
+  void SetMessageBox(std::function<void(const std::wstring&)> box) { m_messageBox = std::move(box); }
 
   const std::string& GetCurrentPageKey() const { return m_pageKey; }
   bool IsFitMode() const { return m_fitMode; }
@@ -82,6 +84,8 @@ private:
   void Download(const std::string& key, const std::string& url, const std::string& file);
   bool RefetchDamagedPage(const std::string& key, const std::string& file);
   void OnPageDownloaded(const MsgPayload& payload);
+  static void KeepUnstoredPage(MsgPayload& payload, const std::string* body, int error);
+  void TellStoreFailure(const std::string& file, int error);
   bool OpenLocalPage(const std::string& key, const std::string& source);
   void SetFitModeFor(const std::string& key);
   void PlaceLaser();
@@ -111,5 +115,7 @@ private:
   COfficePreviewHost* m_preview = nullptr; // owned by the parent container
   std::function<void()> m_onLocalFailure;
   std::function<void(int)> m_onLocalPages;
+  std::function<void(const std::wstring&)> m_messageBox;
+  bool m_toldStoreFailure = false;
   CPaintLayer m_shapeLayer;
 };

@@ -28,7 +28,7 @@ struct CLoginValues {
 
 class CRoomSession : public CClassRoom {
 public:
-  // Longest room line the engine accepts; a longer one drops the connection.
+  // Longest room line the engine accepts; a longer one is skipped up to its end.
   static constexpr size_t kMaxLine = 1 << 20;
 
   CRoomSession(CLoginValues login, CRoomAddress address, HWND window);
@@ -56,6 +56,7 @@ public:
   void StopVoiceRecord() override;
 
 private:
+  friend struct CRoomSessionProbe;  // the line framing fuzz target reads through ReadSome
   enum class Outcome { Lost, Ended, Stopped };
 
   void Run();

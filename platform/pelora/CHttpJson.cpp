@@ -1,22 +1,13 @@
 #include "CHttpJson.h"
 
 #include "CJsonParser.h"
+#include "TransferLimits.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 
 namespace {
-
-constexpr size_t kLargestAnswer = 8 << 20;
-
-size_t Collect(char* data, size_t size, size_t count, void* target) {
-  auto* answer = static_cast<std::string*>(target);
-  if (answer->size() + size * count > kLargestAnswer)
-    return 0;  // aborts the transfer
-  answer->append(data, size * count);
-  return size * count;
-}
 
 std::string ServerText(const nlohmann::json& body, long status) {
   if (body.is_object() && body.contains("message") && body["message"].is_string() &&
@@ -35,7 +26,8 @@ CHttpJson::Result CHttpJson::Request(const std::string& url, const nlohmann::jso
     result.error = "网络错误(curl)";
     return result;
   }
-  std::string answer, payload;
+  CappedAnswer answer{kAccountAnswerLimits.maxBody, {}};
+  std::string payload;
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
   if (!token.empty())
     headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
@@ -49,12 +41,12 @@ CHttpJson::Result CHttpJson::Request(const std::string& url, const nlohmann::jso
   char errorText[CURL_ERROR_SIZE] = "";
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendCapped);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 10L);
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kAccountAnswerLimits.seconds);
   curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, curl_version());
   if (!m_caFile.empty())
     curl_easy_setopt(curl.get(), CURLOPT_CAINFO, m_caFile.c_str());
@@ -65,7 +57,7 @@ CHttpJson::Result CHttpJson::Request(const std::string& url, const nlohmann::jso
   }
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-  return Interpret(status, answer);
+  return Interpret(status, answer.text);
 }
 
 CHttpJson::Result CHttpJson::Interpret(long status, const std::string& answer) {

@@ -692,6 +692,15 @@ void CPaintManagerUI::RemoveImage(const std::wstring& name) {
   m_impl->failedImages.erase(name);
 }
 
+const TImageInfo* CPaintManagerUI::AddImage(const std::wstring& name, const std::string& bytes) {
+  RemoveImage(name);
+  QImage image = DecodePictureBytes(bytes);
+  if (image.isNull())
+    return nullptr;
+  TImageInfo info{image.width(), image.height()};
+  return &m_impl->images.emplace(name, TCachedImage{std::move(image), info}).first->second.info;
+}
+
 int CPaintManagerUI::DropLargeImages(std::size_t minBytes) {
   int dropped = 0;
   auto& images = m_impl->images;

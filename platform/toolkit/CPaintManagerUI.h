@@ -117,6 +117,9 @@ public:
   const TImageInfo* GetImageEx(const std::wstring& name);
   bool IsImageFailed(const std::wstring& name) const;
   void RemoveImage(const std::wstring& name);
+  // Puts a picture held in memory into the cache under `name`, in place of any file of
+  // that name: for pictures that could not be stored. Null when it does not decode.
+  const TImageInfo* AddImage(const std::wstring& name, const std::string& bytes);
   // Forgets decoded pictures of at least `minBytes` (they load again on next use) and
   // returns how many went; for large pictures a window no longer shows.
   int DropLargeImages(std::size_t minBytes);

@@ -4,3 +4,5 @@
 #include <string>
 
 bool IsDecodablePicture(const std::string& path);
+// The same for a picture held in memory.
+bool IsDecodablePictureBytes(const std::string& bytes);

@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   player.Stop();  // a stopped timeline ends its pauses at once
   for (const auto& step : scenario.Steps())
     player.Play(step.step);
-  state.Snapshot();
+  state.Snapshot(CRoomServer::kClientMaxLine);
   return 0;
 }

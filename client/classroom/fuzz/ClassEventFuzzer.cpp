@@ -36,13 +36,19 @@ ClassStudentDlg* g_window = nullptr;
 // Font and platform libraries keep process-wide caches that are never freed.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libQt5\n"; }
 
-void Dispatch(ClassStudentDlg& window, std::string_view line) {
+// Every paint allocates and frees clip spans and text layouts by the thousand: filling each
+// new block and holding freed ones in a large quarantine cost more than the window's own work.
+extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=0:quarantine_size_mb=16"; }
+
+// False when the line is no event: the window never sees it.
+bool Dispatch(ClassStudentDlg& window, std::string_view line) {
   CEventDecoder::Result decoded = CEventDecoder::Decode(line);
   if (!decoded.event)
-    return;
+    return false;
   CEventPayload& event = *decoded.event;
   event.BindRecords();
   window.Dispatch(WM_CLASS_COMMAND, static_cast<WPARAM>(event.event), reinterpret_cast<LPARAM>(&event.payload));
+  return true;
 }
 
 }  // namespace
@@ -78,11 +84,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(bytes), size);
+  int dispatched = 0;
   for (int lines = 0; lines < kMaxLines && !input.empty(); ++lines) {
     std::size_t end = input.find('\n');
-    Dispatch(*g_window, input.substr(0, end));
+    dispatched += Dispatch(*g_window, input.substr(0, end));
     input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
   }
+  // Most inputs hold no event at all: the class they leave is the one they entered.
+  if (dispatched == 0)
+    return 0;
   uitest::PumpPending();
   g_window->LeaveClass(false);
   CData::Instance().LoginClass();

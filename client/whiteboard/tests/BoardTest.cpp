@@ -70,6 +70,8 @@ protected:
     return count;
   }
 
+  void ExpectShownFromMemory(const std::string& key, int width);
+
   CBoardTestHome& home = CBoardTestHome::Get();
   CBoardTestWindow window;
   CWhiteBoardUI* board = nullptr;
@@ -186,6 +188,56 @@ TEST_F(BoardTest, ADamagedCachedPageIsFetchedAgainOnceThenShowsTheError) {
   ASSERT_TRUE(uitest::PumpUntil([&] { return board->GetBkImage() == L"WhiteBoardError.png"; }));
   EXPECT_FALSE(fs::exists(CacheFile("00090001")));
   EXPECT_FALSE(board->GetLoading()->IsRunning());
+}
+
+// A page the data folder cannot take is shown from the downloaded bytes: its own size on
+// the board, the cache file absent, and the student told once which folder failed.
+void BoardTest::ExpectShownFromMemory(const std::string& key, int width) {
+  SCOPED_TRACE(key);
+  board->OpenPage(key, Url(key));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Shows(CacheFile(key)) && !board->GetLoading()->IsRunning(); }));
+  EXPECT_FALSE(fs::exists(CacheFile(key)));
+  EXPECT_EQ(board->GetImageRect().right, width);
+  window.GetPaintManagerUI().UpdateLayout();
+  const RECT& b = board->GetPos();
+  EXPECT_TRUE(IsColor(Snapshot(), (b.left + b.right) / 2, (b.top + b.bottom) / 2, 0xFFFFFF));
+}
+
+TEST_F(BoardTest, PagesADiskThatIsFullCannotStoreAreShownFromMemoryAndTheStudentIsToldOnce) {
+  std::vector<std::wstring> boxes;
+  board->SetMessageBox([&](const std::wstring& text) { boxes.push_back(text); });
+  AddDoc("0010", "lesson.pptx", 640, 480);
+  // A page goes to its file through "<file>.part": there, every write fails with ENOSPC.
+  for (const char* key : {"00100001", "00100002", "00100003"})
+    fs::create_symlink("/dev/full", CacheFile(key) + ".part");
+  ExpectShownFromMemory("00100001", 640);
+  ExpectShownFromMemory("00100003", 640);
+  ASSERT_EQ(boxes.size(), 1u);
+  std::wstring folder = fs::path(CacheFile("00100001")).parent_path().wstring();
+  EXPECT_EQ(boxes[0], L"磁盘空间已满，课件页面无法保存到数据文件夹 " + folder + L"，页面只在本次显示。");
+}
+
+TEST_F(BoardTest, PagesADataFolderThatCannotBeWrittenRefusesAreShownFromMemoryAndTheStudentIsToldOnce) {
+  std::vector<std::wstring> boxes;
+  board->SetMessageBox([&](const std::wstring& text) { boxes.push_back(text); });
+  AddDoc("0011", "lesson.pptx", 720, 540);
+  // A file where the page folder should be refuses every page, to root as well.
+  fs::path folder = fs::path(CacheFile("00110001")).parent_path();
+  fs::path kept = folder.string() + ".kept";
+  fs::rename(folder, kept);
+  std::ofstream(folder) << "not a folder";
+  struct Restore {
+    fs::path folder, kept;
+    ~Restore() {
+      fs::remove(folder);
+      fs::rename(kept, folder);
+    }
+  } restore{folder, kept};
+  ExpectShownFromMemory("00110001", 720);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Requested("/0011/0002.png") == 1; }));
+  ExpectShownFromMemory("00110005", 720);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], L"数据文件夹 " + folder.wstring() + L" 无法写入，课件页面无法保存，页面只在本次显示。");
 }
 
 TEST_F(BoardTest, FitAndDocumentModeFollowTheDocumentKind) {

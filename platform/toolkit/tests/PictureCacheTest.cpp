@@ -74,6 +74,26 @@ TEST_F(PictureCacheTest, PicturesLargerThanAnyScreenNeedsAreRefusedFromTheirHead
   }
 }
 
+// A GIF's frame may be 1 x 1 while its logical screen, which the decoded picture takes, is
+// far larger than any screen.
+TEST_F(PictureCacheTest, AGifWhoseScreenIsLargerThanAnyScreenNeedsIsRefused) {
+  auto gif = [](int width, int height) {
+    std::string bytes = "GIF89a";
+    for (int value : {width, height}) {
+      bytes.push_back(static_cast<char>(value & 0xFF));
+      bytes.push_back(static_cast<char>(value >> 8));
+    }
+    bytes += std::string("\x80\x00\x00\xff\xff\xff\x00\x00\x00", 9);  // two colours
+    bytes += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 16);
+    return bytes;
+  };
+  toolkittest::CLogCatcher log;
+  EXPECT_FALSE(DecodePictureBytes(gif(1, 1)).isNull());
+  EXPECT_TRUE(DecodePictureBytes(gif(1, 65281)).isNull());
+  EXPECT_TRUE(DecodePictureBytes(gif(20000, 1)).isNull());
+  EXPECT_EQ(log.Count("larger than any screen needs: not a picture"), 2);
+}
+
 TEST_F(PictureCacheTest, LargePicturesCanBeDroppedAndLoadAgainOnUse) {
   SavePicture(m_dir.Root() / "page.png", 400, 300);
   SavePicture(m_dir.Root() / "icon.png", 8, 8);

@@ -1,0 +1,85 @@
+#pragma once
+// What the benchmarks that drive a real class through lumora-sim share: entering the
+// simulator's class in this process, and the classroom window timing every message its
+// thread handles (the longest one, those over 10 ms, and room events per second).
+#include "AppPaths.h"
+#include "AulixApi.h"
+#include "CData.h"
+#include "CPaintManagerUI.h"
+#include "CSimProcess.h"
+#include "ClassStudentDlg.h"
+#include "TempDataDir.h"
+#include "TextConv.h"
+#include "WinMessages.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchwindow {
+
+using Clock = std::chrono::steady_clock;
+
+class TimedWindow : public ClassStudentDlg {
+public:
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    auto start = Clock::now();
+    LRESULT result = ClassStudentDlg::HandleMessage(uMsg, wParam, lParam);
+    auto end = Clock::now();
+    if (end - start > longest) {
+      longest = end - start;
+      longestMessage = uMsg;
+      longestParam = wParam;
+    }
+    if (end - start > std::chrono::milliseconds(10))
+      slow.push_back({std::chrono::duration<double, std::milli>(end - start).count(), uMsg, wParam});
+    if (uMsg == WM_CLASS_COMMAND)
+      ++perSecond[std::chrono::duration_cast<std::chrono::seconds>(end.time_since_epoch()).count()];
+    return result;
+  }
+
+  Clock::duration longest{};
+  UINT longestMessage = 0;
+  WPARAM longestParam = 0;
+  std::map<long long, int> perSecond;
+  struct Slow {
+    double ms;
+    UINT message;
+    WPARAM wParam;
+  };
+  std::vector<Slow> slow;  // messages over 10 ms, in order
+};
+
+// Resident memory of this process.
+inline double ResidentMb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
+
+// Points the client at the simulator, starts the engine and takes the student's entry.
+inline void EnterSimClass(const testsupport::TempDataDir& home, const CSimProcess& sim) {
+  std::string http = sim.HttpBase();
+  testsupport::WriteFile(home.Root() / "deploy.ini",
+                         "[Env0]\nRoom=" + sim.RoomAddresses() + "\nClassCtrl=" + http +
+                             "/set/set.xml\nChat=127.0.0.1:" + std::to_string(sim.RoomPort()) +
+                             "/chatserver\nMusic=" + http + "\nChatPicture=" + http + "/chat/\nVoiceUpload=" + http +
+                             "/upload\nAccount=" + http + "\n");
+  setenv("LUMORA_DEPLOY", (home.Root() / "deploy.ini").c_str(), 1);
+  const char* bin = std::getenv("LUMORA_BIN_DIR");
+  CPaintManagerUI::SetResourcePath(Utf8ToWide(std::string(bin ? bin : "build/bin") + "/DlgRes/"));
+  InitLibrary(GetDataFolder().c_str(), nullptr, nullptr);
+  CData::ParseWebParames("LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e");
+}
+
+inline void LeaveSimClass() {
+  CData::Instance().Logout();
+  ReleaseLib();
+}
+
+}  // namespace benchwindow
