@@ -31,9 +31,10 @@ double SecondsParam(const httplib::Request& request, const char* name) {
 
 // The teacher's camera as a multipart JPEG stream, until the client goes, the simulator
 // stops, or "end" seconds passed; after "stall" seconds it sends nothing more but keeps
-// the connection open, as a camera whose uplink froze.
+// the connection open, as a camera whose uplink froze, until "resume" seconds (if given).
 void TeacherVideo(const httplib::Request& request, httplib::Response& response, const std::atomic<bool>& stopping) {
   const double endAfter = SecondsParam(request, "end"), stallAfter = SecondsParam(request, "stall");
+  const double resumeAfter = SecondsParam(request, "resume");
   const std::string label = request.has_param("label") ? request.get_param_value("label") : "TEACHER";
   const auto start = std::chrono::steady_clock::now();
   // A live stream has no parts to ask for: players that send "Range: bytes=0-" get the
@@ -48,7 +49,7 @@ void TeacherVideo(const httplib::Request& request, httplib::Response& response, 
           sink.done();
           return true;
         }
-        if (stallAfter <= 0 || seconds < stallAfter) {
+        if (stallAfter <= 0 || seconds < stallAfter || (resumeAfter > stallAfter && seconds >= resumeAfter)) {
           std::string part = CTeacherCamera::Part(CTeacherCamera::Frame(label, elapsed));
           if (!sink.write(part.data(), part.size()))
             return false;

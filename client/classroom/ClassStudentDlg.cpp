@@ -273,7 +273,8 @@ void ClassStudentDlg::OnMusicTimer() {
     m_controls.audioGraphCtrl->SetBkImage(graph ? L"audio_graph" + std::to_wstring(graph) + L".png"
                                                 : std::wstring(L"audio_graph.png"));
   }
-  if (!m_state.teacherVideoShown)
+  // Also while the camera is on but no frame comes: the picture behind the video shows.
+  if (!m_controls.playerTea->IsShowingVideo())
     ShowTeacherPlaceholder();
 }
 
@@ -477,6 +478,7 @@ void ClassStudentDlg::SwitchLayout(bool desktop) {
   // The teacher's video keeps its aspect in the column: 16:9 for a shared desktop, 4:3 for a camera.
   long columnWidth = c.teacherLayout->GetFixedWidth() > 0 ? c.teacherLayout->GetFixedWidth() : 312;
   c.playerTea->SetFixedHeight(desktop ? 0 : columnWidth * 3 / 4);
+  c.playerTea->SetAspectRatio(desktop ? CPlayerWdg::kRatio16x9 : CPlayerWdg::kRatio4x3);
   c.whiteBoardLayout->SetFixedHeight(desktop ? columnWidth * 9 / 16 : 0);
   GetPaintManagerUI().NeedUpdate();
 }
