@@ -2,7 +2,7 @@
 // it: lumora-sim's camera stream (320 × 240, 15 frames a second) decoded by libvlc and each
 // new frame painted scaled into the teacher's video area (272 × 204). Figures: the time from
 // the camera going on to the first frame, frames painted per second, and the CPU time of
-// decoding and painting as a share of one core.
+// decoding and painting as a share of one core, and the resident memory the video adds.
 #include "CFrameView.h"
 #include "CRenderContext.h"
 #include "CSimProcess.h"
@@ -20,10 +20,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double ResidentMb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
 
 double CpuSeconds() {
   rusage usage{};
@@ -42,6 +52,7 @@ void BM_TeacherVideo(benchmark::State& state) {
     CSimProcess sim("empty.json", home.Root() / "record.jsonl");
     CFrameView view;
     QImage area(272, 204, QImage::Format_RGB32);
+    double before = ResidentMb();
     CTeacherVideo video;
     video.SetWindow(view.GetHandle());
     video.SetStream(sim.HttpBase() + "/video/teacher.mjpg?label=BENCH", true);
@@ -69,6 +80,7 @@ void BM_TeacherVideo(benchmark::State& state) {
     double wall = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(wall);
     state.counters["first_frame_s"] = firstFrame;
+    state.counters["rss_added_by_video_mb"] = ResidentMb() - before;
     state.counters["frames_painted_per_s"] = painted / wall;
     state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpuStart) / wall;
   }
