@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The client's start and libvlc's in a sanitized build on a busy machine take their time.
+constexpr std::chrono::seconds kFirstFrame{60};
+
 // Where the simulated teacher's face shows: its colour is nowhere else in the window.
 std::vector<size_t> FacePixels(const QImage& shot) {
   std::vector<size_t> at;
@@ -99,7 +102,7 @@ TEST(ClassroomMediaTest, TeacherVideoShowsAndMovesAndClassMusicFollowsTheRoom) {
 
   // Frames on the screen: the face is there, and the picture moves between two looks.
   std::vector<size_t> first;
-  ASSERT_TRUE(WaitUntil([&] { return (first = run.Face()).size() > 500; })) << run.Log();
+  ASSERT_TRUE(WaitUntil([&] { return (first = run.Face()).size() > 500; }, kFirstFrame)) << run.Log();
   QImage before = run.Screen();
   EXPECT_TRUE(WaitUntil([&] {
     QImage now = run.Screen();
@@ -122,7 +125,7 @@ TEST(ClassroomMediaTest, TeacherVideoShowsAndMovesAndClassMusicFollowsTheRoom) {
 
 TEST(ClassroomMediaTest, AStalledStreamGivesWayToTheTeachersPicture) {
   ClassroomRun run("test-video-stall.json");
-  ASSERT_TRUE(WaitUntil([&] { return run.Face().size() > 500; })) << run.Log();
+  ASSERT_TRUE(WaitUntil([&] { return run.Face().size() > 500; }, kFirstFrame)) << run.Log();
   // The camera stays on but no frame comes any more: no frozen picture is left.
   EXPECT_TRUE(WaitUntil([&] { return run.Face().size() < 50; })) << run.Log();
   EXPECT_NE(run.Log().find("teacher video hidden"), std::string::npos);

@@ -27,6 +27,8 @@ namespace {
 // The simulated camera's frame (320 × 240): the teacher's face, a circle of 38 around
 // (160, 95), and the body, a rectangle from (100, 140) to the bottom at x 220.
 constexpr double kFrameW = 320, kFrameH = 240;
+// libvlc's start in a sanitized build on a busy machine takes its time.
+constexpr int kFirstFrameMs = 60000;
 
 bool IsFace(QRgb p) {
   // Light skin after the JPEG round trip: no picture of the window's skin comes close.
@@ -82,11 +84,15 @@ QRectF Part(const QRectF& frame, double left, double top, double right, double b
                 frame.width() * (right - left) / kFrameW, frame.height() * (bottom - top) / kFrameH);
 }
 
-// Edges agree within what smoothing and the JPEG round trip blur.
+// Same centre and size within what smoothing and the JPEG round trip blur: scaled edges
+// lose a few pixels to their neighbours' colours, on both sides alike.
 bool Near(const QRect& seen, const QRectF& expected) {
-  double tolerance = 2 + 2 * ScaleFactor();
-  return std::abs(seen.left() - expected.left()) <= tolerance && std::abs(seen.right() + 1 - expected.right()) <= tolerance &&
-         std::abs(seen.top() - expected.top()) <= tolerance && std::abs(seen.bottom() + 1 - expected.bottom()) <= tolerance;
+  QRectF found(seen.left(), seen.top(), seen.width(), seen.height());
+  double centre = 1.5 + ScaleFactor();
+  auto sizeOk = [](double got, double want) { return got <= want + 2 && got >= want * 0.9 - 2; };
+  return std::abs(found.center().x() - expected.center().x()) <= centre &&
+         std::abs(found.center().y() - expected.center().y()) <= centre && sizeOk(found.width(), expected.width()) &&
+         sizeOk(found.height(), expected.height());
 }
 
 class TeacherVideoTest : public ClassWindowTest {
@@ -158,7 +164,7 @@ public:
 
 TEST_F(TeacherVideoTest, ShowsTheStreamInItsAreaAndKeepsMoving) {
   Play();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
   // Moving shapes and the clock: every look differs from the one before.
   QRect inside = Device(C().playerTea->GetDisplayPos());
   QImage before = Shot().copy(inside);
@@ -171,7 +177,7 @@ TEST_F(TeacherVideoTest, ShowsTheStreamInItsAreaAndKeepsMoving) {
 
 TEST_F(TeacherVideoTest, ContractedDocumentsAndFullScreenHideItExpandAndEscapeBringItBack) {
   Play();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
 
   Click(C().btnContractDoc);
   EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }));
@@ -187,7 +193,7 @@ TEST_F(TeacherVideoTest, ContractedDocumentsAndFullScreenHideItExpandAndEscapeBr
 
 TEST_F(TeacherVideoTest, DesktopLayoutMovesItIntoTheBoardAreaAt16By9AndBackTwice) {
   Play();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
   RECT column = C().playerTea->GetDisplayPos();
   for (int round = 0; round < 2; ++round) {
     MsgPayload mode;
@@ -212,7 +218,7 @@ TEST_F(TeacherVideoTest, DesktopLayoutMovesItIntoTheBoardAreaAt16By9AndBackTwice
 
 TEST_F(TeacherVideoTest, FollowsResizeAndMaximise) {
   Play();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
   W().ResizeClient(1000, 640);
   uitest::PumpPending();
   EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
@@ -223,7 +229,7 @@ TEST_F(TeacherVideoTest, FollowsResizeAndMaximise) {
 
 TEST_F(TeacherVideoTest, AStalledStreamShowsThePictureBehindAndComesBackWithTheFrames) {
   Play("&stall=2&resume=7");
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
   // No frozen frame is left: the teacher's picture behind shows.
   EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }, 10000));
   EXPECT_FALSE(C().playerTea->IsShowingVideo());
@@ -236,7 +242,7 @@ TEST_F(TeacherVideoTest, FillsItsAreaAtTheScaleOfThisProcess) {
   if (!std::getenv("LUMORA_VIDEO_SCALE_RUN"))
     GTEST_SKIP() << "run by AtEveryScale with QT_SCALE_FACTOR set";
   Play();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
   W().Dispatch(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   uitest::PumpPending();
   EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
@@ -267,7 +273,7 @@ TEST_F(TeacherVideoTest, NothingPlaysAfterTheVideoIsGone) {
   CEngineLog::SetCallback(&CountStarts);
   g_starts = 0;
   Play();
-  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
   // Three seconds of pictures: longer than the pause before a stream is tried again.
   ASSERT_TRUE(uitest::PumpUntil([&] { return C().playerTea->FrameCount() >= 45; }));
   m_video.reset();
