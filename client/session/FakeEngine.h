@@ -78,6 +78,7 @@ struct FakeEngine {
     std::string device;
     int kind = 0;
     bool open = false;
+    NativeWindow window = 0;  // where the camera's frames go
   };
   std::vector<DeviceTest> deviceTests;
 };
