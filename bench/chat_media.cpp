@@ -1,17 +1,15 @@
 // The chat column and the media of the classroom: appending to a full chat list with its
 // layout, a full repaint of the column, memory under a minute-long flood, the bullet chat's
-// cost per second at 60 frames, class music from the call to its playing state, and the
-// teacher's video from the camera's announcement to its first shown frame.
+// cost per second at 60 frames, and class music from the call to its playing state (the
+// teacher's video has a benchmark of its own, teacher_video).
 #include "CDesktopOverlay.h"
 #include "CMediaLib.h"
 #include "CPaintManagerUI.h"
 #include "CPopupLiteralDlg.h"
 #include "CRenderContext.h"
 #include "CSimProcess.h"
-#include "CTeacherVideo.h"
 #include "CVerticalLayoutUI.h"
 #include "ChatListCtrl.h"
-#include "ChildProcess.h"
 #include "MediaFiles.h"
 #include "PulseServer.h"
 #include "TempDataDir.h"
@@ -24,15 +22,14 @@
 #include <QImage>
 #include <QPainter>
 
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <memory>
 #include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -173,44 +170,6 @@ void BM_ClassMusicStartToPlaying(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClassMusicStartToPlaying)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
-// The camera-on announcement reaches the engine: how long until the first frame shows.
-void BM_TeacherVideoFirstFrame(benchmark::State& state) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    state.SkipWithError("pipe");
-    return;
-  }
-  testsupport::ChildProcess xvfb({"/usr/bin/Xvfb", {"-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {}, {}});
-  close(fds[1]);
-  char number[16] = {};
-  ssize_t got = read(fds[0], number, sizeof number - 1);
-  close(fds[0]);
-  if (got <= 0) {
-    state.SkipWithError("no Xvfb");
-    return;
-  }
-  setenv("DISPLAY", (":" + std::to_string(std::atoi(number))).c_str(), 1);
-  testsupport::TempDataDir dir;
-  CSimProcess sim("empty.json", dir.Root() / "actions.jsonl");
-  xcb_connection_t* x = xcb_connect(nullptr, nullptr);
-  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-  xcb_window_t window = xcb_generate_id(x);
-  xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 320, 240, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    screen->root_visual, 0, nullptr);
-  xcb_flush(x);
-  for (auto _ : state) {
-    CTeacherVideo video;
-    video.SetWindow(window);
-    video.SetTeacher(true, true);
-    auto start = std::chrono::steady_clock::now();
-    video.SetStream(sim.HttpBase() + "/video/teacher.mjpg", true);
-    testsupport::WaitUntil([&] { return video.IsShown(); }, std::chrono::seconds(10), std::chrono::milliseconds(1));
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  xcb_disconnect(x);
-}
-BENCHMARK(BM_TeacherVideoFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -231,6 +231,8 @@ void CScenarioPlayer::Play(const json& step) {
            query += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string("%20");
          if (Number(step, "stall") > 0)
            query += "&stall=" + std::to_string(Number(step, "stall"));
+         if (Number(step, "resume") > 0)
+           query += "&resume=" + std::to_string(Number(step, "resume"));
          if (Number(step, "end") > 0)
            query += "&end=" + std::to_string(Number(step, "end"));
          m_room.Broadcast({{"event", 27},

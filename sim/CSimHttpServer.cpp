@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <fstream>
 #include <map>
@@ -44,11 +46,24 @@ double SecondsParam(const httplib::Request& request, const char* name) {
 
 // The teacher's camera as a multipart JPEG stream, until the client goes, the simulator
 // stops, or "end" seconds passed; after "stall" seconds it sends nothing more but keeps
-// the connection open, as a camera whose uplink froze.
+// the connection open, as a camera whose uplink froze, until "resume" seconds (if given).
+// The seconds count from the first request for the same stream: a player that connects again
+// (players do, after a silent spell) finds the camera where its timeline is, not restarted.
+std::chrono::steady_clock::time_point StreamStart(const std::string& query) {
+  static std::mutex lock;
+  static std::map<std::string, std::chrono::steady_clock::time_point> starts;
+  std::lock_guard guard(lock);
+  return starts.emplace(query, std::chrono::steady_clock::now()).first->second;
+}
+
 void TeacherVideo(const httplib::Request& request, httplib::Response& response, const std::atomic<bool>& stopping) {
   const double endAfter = SecondsParam(request, "end"), stallAfter = SecondsParam(request, "stall");
+  const double resumeAfter = SecondsParam(request, "resume");
   const std::string label = request.has_param("label") ? request.get_param_value("label") : "TEACHER";
-  const auto start = std::chrono::steady_clock::now();
+  std::string query;
+  for (const auto& [name, value] : request.params)
+    query += name + "=" + value + "&";
+  const auto start = StreamStart(query);
   // A live stream has no parts to ask for: players that send "Range: bytes=0-" get the
   // whole stream, not a partial answer they would refuse.
   response.status = 200;
@@ -61,7 +76,7 @@ void TeacherVideo(const httplib::Request& request, httplib::Response& response, 
           sink.done();
           return true;
         }
-        if (stallAfter <= 0 || seconds < stallAfter) {
+        if (stallAfter <= 0 || seconds < stallAfter || (resumeAfter > stallAfter && seconds >= resumeAfter)) {
           std::string part = CTeacherCamera::Part(CTeacherCamera::Frame(label, elapsed));
           if (!sink.write(part.data(), part.size()))
             return false;

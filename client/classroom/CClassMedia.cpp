@@ -30,10 +30,9 @@ void CClassMedia::GiveVideoWindows() {
 }
 
 void CClassMedia::ShowTeacherVideo(bool show) {
-  // The engine maps the display window itself once frames arrive and unmaps it when the
-  // stream stalls, so the teacher's picture behind it shows; here it is only ever hidden.
-  if (!show)
-    m_window.Controls().playerTea->ShowDisplay(false);
+  // Frames show only while the engine delivers them; when the stream stalls the teacher's
+  // picture behind shows by itself.
+  m_window.Controls().playerTea->ShowDisplay(show);
 }
 
 void CClassMedia::ShowStudentVideo(bool show) {

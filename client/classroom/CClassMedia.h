@@ -1,6 +1,6 @@
 #pragma once
 // The media side of the classroom window: class music, and the teacher's and the
-// interacting student's video windows that the engine draws into.
+// interacting student's video, which the engine delivers to their controls' handles.
 #include "MsgPayload.h"
 #include "UIDefs.h"
 

@@ -290,7 +290,8 @@ void ClassStudentDlg::OnMusicTimer() {
     m_controls.audioGraphCtrl->SetBkImage(graph ? L"audio_graph" + std::to_wstring(graph) + L".png"
                                                 : std::wstring(L"audio_graph.png"));
   }
-  if (!m_state.teacherVideoShown)
+  // Also while the camera is on but no frame comes: the picture behind the video shows.
+  if (!m_controls.playerTea->IsShowingVideo())
     ShowTeacherPlaceholder();
 }
 
@@ -502,6 +503,8 @@ void ClassStudentDlg::SwitchLayout(bool desktop) {
   boardHome->AddAt(c.whiteBoardLayout, 0);
   // What leaves the column fills the board's place; what enters it is sized to the column.
   (desktop ? static_cast<CControlUI*>(c.playerTea) : c.whiteBoardLayout)->SetFixedHeight(0);
+  // The teacher's video keeps its aspect: 16:9 for a shared desktop, 4:3 for a camera.
+  c.playerTea->SetAspectRatio(desktop ? CPlayerWdg::kRatio16x9 : CPlayerWdg::kRatio4x3);
   FitRightColumn();
   GetPaintManagerUI().NeedUpdate();
 }

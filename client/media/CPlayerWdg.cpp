@@ -1,6 +1,5 @@
 #include "CPlayerWdg.h"
 
-#include "CLogFile.h"
 #include "CPaintManagerUI.h"
 
 #include <cmath>
@@ -23,15 +22,10 @@ RECT CPlayerWdg::FitAspect(const RECT& rc, float ratio) {
   return area;
 }
 
+CPlayerWdg::CPlayerWdg() { m_frames.SetOwner(this); }
+
 void CPlayerWdg::DoInit() {
-  if (m_display.IsCreated())
-    return;
-  HWND parent = m_pManager ? m_pManager->GetPaintWindow() : nullptr;
-  if (!parent || !m_display.Create(parent, RECT{})) {
-    TheLog().Write(2, "CPlayerWdg::DoInit", "no window to hold the video of %ls", GetName().c_str());
-    return;
-  }
-  m_display.SetBkColor(0xFF000000);
+  m_initialised = true;
   PlaceDisplay();
 }
 
@@ -41,27 +35,25 @@ void CPlayerWdg::SetPos(RECT rc, bool needInvalidate) {
 }
 
 void CPlayerWdg::PlaceDisplay() {
-  if (!m_display.IsCreated())
+  if (!m_initialised)
     return;
   RECT area = FitAspect(m_rcItem, m_ratio);
   bool handled = false;
   if (m_listener)
     m_listener->MessageHandler(m_message, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&area), handled);
   if (!handled)
-    m_display.SetPos(area);
+    m_area = area;
 }
 
 void CPlayerWdg::ShowDisplay(bool show) {
+  if (show == m_wantShown)
+    return;
   m_wantShown = show;
-  m_display.Show(show && IsVisible());
+  Invalidate();
 }
 
-void CPlayerWdg::SetVisible(bool visible) {
-  CControlUI::SetVisible(visible);
-  m_display.Show(m_wantShown && IsVisible());
-}
-
-void CPlayerWdg::SetInternVisible(bool visible) {
-  CControlUI::SetInternVisible(visible);
-  m_display.Show(m_wantShown && IsVisible());
+void CPlayerWdg::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
+  CControlUI::DoPaint(rc, rcPaint);
+  if (IsDisplayShown())
+    m_frames.Paint(rc, m_area);
 }

@@ -4,7 +4,7 @@
 #include "CComboUI.h"
 #include "CDeviceChoice.h"
 #include "CLogFile.h"
-#include "CNativeChildWnd.h"
+#include "CPlayerWdg.h"
 #include "COptionUI.h"
 #include "MsgPayload.h"
 #include "TextConv.h"
@@ -41,7 +41,7 @@ CTestDeviceDlg* CTestDeviceDlg::Open(CDeviceChoice& choice, HWND owner, int inte
 void CTestDeviceDlg::InitWindow() {
   m_cameraCombo = dynamic_cast<CComboUI*>(FindControl(L"cameraCombo"));
   m_microphoneCombo = dynamic_cast<CComboUI*>(FindControl(L"microphoneCombo"));
-  m_camArea = FindControl(L"playerTestCam");
+  m_camArea = dynamic_cast<CPlayerWdg*>(FindControl(L"playerTestCam"));
   m_micLevel = FindControl(L"micStateCtrl");
   if (CControlUI* enter = FindControl(L"btnReturn"))
     enter->SetText(m_interaction ? L"发起互动" : L"接受互动");
@@ -49,14 +49,12 @@ void CTestDeviceDlg::InitWindow() {
     cancel->SetText(L"取消互动");
   if (CControlUI* tips = FindControl(L"lblTips"))
     tips->SetVisible(false);
-  if (m_camArea) {
-    m_camWindow = std::make_unique<CNativeChildWnd>();
-    m_camWindow->SetBkColor(0xFF1F2329);
-    m_camArea->OnSize += [this](CControlUI&) {
-      PlaceCameraWindow();
-      return true;
-    };
-  }
+}
+
+CControlUI* CTestDeviceDlg::CreateControl(const std::wstring& className) {
+  if (className == L"CPlayerWdg")
+    return new CPlayerWdg;
+  return WindowImplBase::CreateControl(className);
 }
 
 void CTestDeviceDlg::Notify(TNotifyUI& msg) {
@@ -64,8 +62,6 @@ void CTestDeviceDlg::Notify(TNotifyUI& msg) {
     for (const wchar_t* name : {L"resolutionLayout", L"layoutShareDesktopArgument", L"outputVoiceLayout"})
       if (CControlUI* layout = FindControl(name))
         layout->SetVisible(false);
-    if (m_camWindow && m_camArea)
-      m_camWindow->Create(GetHWND(), m_camArea->GetPos());
     FillCombos();
   } else if (msg.sType == L"itemselect" && msg.pSender == m_cameraCombo) {
     CameraChosen(static_cast<int>(msg.wParam));
@@ -114,9 +110,9 @@ void CTestDeviceDlg::CameraChosen(int index) {
     return;
   m_choice.camera = index;
   CloseCamMicTest(&m_camTest);
-  NativeWindow target = m_camWindow ? static_cast<NativeWindow>(m_camWindow->GetNativeId()) : 0;
-  if (m_camWindow)
-    m_camWindow->Show(true);
+  NativeWindow target = m_camArea ? static_cast<NativeWindow>(m_camArea->GetDisplayWindow()) : 0;
+  if (m_camArea)
+    m_camArea->ShowDisplay(true);
   m_camTest = OpenCamMicTest(m_choice.Cameras()[index].id.c_str(), kTestCamera, target, GetHWND());
 }
 
@@ -126,11 +122,6 @@ void CTestDeviceDlg::MicrophoneChosen(int index) {
   m_choice.microphone = index;
   CloseCamMicTest(&m_micTest);
   m_micTest = OpenCamMicTest(m_choice.Microphones()[index].id.c_str(), kTestMicrophone, 0, GetHWND());
-}
-
-void CTestDeviceDlg::PlaceCameraWindow() {
-  if (m_camWindow && m_camWindow->IsCreated())
-    m_camWindow->SetPos(m_camArea->GetPos());
 }
 
 void CTestDeviceDlg::OnMicLevel(WPARAM level, LPARAM scale) {

@@ -11,7 +11,7 @@
 #include <memory>
 
 class CDeviceChoice;
-class CNativeChildWnd;
+class CPlayerWdg;
 class CComboUI;
 class CControlUI;
 
@@ -31,6 +31,7 @@ public:
   void Notify(TNotifyUI& msg) override;
   void OnClick(TNotifyUI& msg) override;
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  CControlUI* CreateControl(const std::wstring& className) override;
 
   // Closes the engine's tests (the classroom leaves the class).
   void CloseTests();
@@ -49,7 +50,6 @@ private:
   void FillCombos();
   void CameraChosen(int index);
   void MicrophoneChosen(int index);
-  void PlaceCameraWindow();
   void OnMicLevel(WPARAM level, LPARAM scale);
   void Finish(bool goAhead);
 
@@ -58,10 +58,9 @@ private:
   int m_interaction;
   CCamMicTest* m_camTest = nullptr;
   CCamMicTest* m_micTest = nullptr;
-  std::unique_ptr<CNativeChildWnd> m_camWindow;
   CComboUI* m_cameraCombo = nullptr;
   CComboUI* m_microphoneCombo = nullptr;
-  CControlUI* m_camArea = nullptr;
+  CPlayerWdg* m_camArea = nullptr;
   CControlUI* m_micLevel = nullptr;
   bool m_finished = false;
 };

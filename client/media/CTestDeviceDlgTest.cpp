@@ -2,11 +2,13 @@
 // lists of the test's own and the fake engine's camera and microphone tests.
 #include "CComboUI.h"
 #include "CDeviceChoice.h"
+#include "CFrameSinks.h"
 #include "CListUI.h"
 #include "CMicSelectDlg.h"
 #include "COptionUI.h"
 #include "CPaintManagerUI.h"
 #include "CSettings.h"
+#include "CPlayerWdg.h"
 #include "CTestDeviceDlg.h"
 #include "CMessageQueue.h"
 #include "FakeEngine.h"
@@ -17,7 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -109,6 +116,34 @@ TEST_F(DeviceTestDlgTest, OpensWithTheSavedChoicesAndTheirTests) {
   EXPECT_EQ(open[0].kind, kTestCamera);
   EXPECT_EQ(open[1].device, "alsa_input.usb");
   EXPECT_EQ(open[1].kind, kTestMicrophone);
+}
+
+// The camera test delivers its frames to the preview's handle: the dialog's picture shows them
+// in the preview's area, and the preview's idle picture again once the test is closed.
+TEST_F(DeviceTestDlgTest, TheCameraPreviewShowsTheFramesDeliveredToItsHandle) {
+  ASSERT_NE(Open(1), nullptr);
+  auto* preview = dynamic_cast<CPlayerWdg*>(m_dialog->FindControl(L"playerTestCam"));
+  ASSERT_NE(preview, nullptr);
+  auto open = OpenTests();
+  ASSERT_FALSE(open.empty());
+  ASSERT_EQ(open[0].kind, kTestCamera);
+  ASSERT_NE(open[0].window, 0u);
+  EXPECT_EQ(open[0].window, preview->GetDisplayWindow());
+
+  std::vector<std::uint32_t> magenta(64 * 48, 0xFFFF00FF);
+  LumoraDeliverFrame(open[0].window, magenta.data(), 64, 48, 64 * 4);
+  std::string path = ::testing::TempDir() + "device-dialog-" + std::to_string(getpid()) + ".png";
+  RECT area = preview->GetDisplayPos();
+  QPoint middle((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+  auto shown = [&] {
+    uitest::SaveWindowPng(*m_dialog, path);
+    QImage shot(QString::fromStdString(path));
+    return !shot.isNull() && (shot.pixel(middle) & 0xFFFFFF) == 0xFF00FF;
+  };
+  EXPECT_TRUE(uitest::PumpUntil(shown));
+  LumoraFramesIdle(open[0].window);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !shown(); }));
+  std::remove(path.c_str());
 }
 
 TEST_F(DeviceTestDlgTest, SwitchingTheCameraKeepsOneCameraTest) {

@@ -45,9 +45,9 @@ struct CCamMicTest {
   int id;
 };
 
-AULIX_API CCamMicTest* OpenCamMicTest(const char* device, int kind, NativeWindow, HWND) {
+AULIX_API CCamMicTest* OpenCamMicTest(const char* device, int kind, NativeWindow window, HWND) {
   FakeEngine& engine = FakeEngine::Get();
-  engine.deviceTests.push_back({device ? device : "", kind, true});
+  engine.deviceTests.push_back({device ? device : "", kind, true, window});
   return new CCamMicTest{static_cast<int>(engine.deviceTests.size()) - 1};
 }
 

@@ -79,6 +79,7 @@ struct FakeEngine {
     std::string device;
     int kind = 0;
     bool open = false;
+    NativeWindow window = 0;  // where the camera's frames go
   };
   std::vector<DeviceTest> deviceTests;
 };

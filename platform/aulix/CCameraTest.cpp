@@ -2,7 +2,7 @@
 
 #include "CEngineLog.h"
 
-#include <xcb/xcb.h>
+#include "CFrameSinks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,8 +47,8 @@ CCameraTest::~CCameraTest() {
   ReleaseBuffers();
   if (m_fd >= 0)
     close(m_fd);
-  if (m_display)
-    xcb_disconnect(m_display);
+  if (m_window)
+    LumoraFramesIdle(m_window);
 }
 
 std::string CCameraTest::FindByName(const std::string& name) {
@@ -82,7 +82,6 @@ bool CCameraTest::Open(const std::string& device) {
   }
   if (!Configure() || !StartStreaming())
     return false;
-  ConnectDisplay();
   m_thread = std::thread(&CCameraTest::Run, this);
   AULIX_INFO("CCameraTest::Open", "camera %s streaming %ux%u", path.c_str(), m_width, m_height);
   return true;
@@ -137,20 +136,6 @@ bool CCameraTest::StartStreaming() {
   return Ioctl(m_fd, VIDIOC_STREAMON, &type) == 0;
 }
 
-void CCameraTest::ConnectDisplay() {
-  if (!m_window)
-    return;
-  m_display = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(m_display)) {
-    AULIX_INFO("CCameraTest::ConnectDisplay", "no X display, frames are not drawn");
-    xcb_disconnect(m_display);
-    m_display = nullptr;
-    return;
-  }
-  m_gc = xcb_generate_id(m_display);
-  xcb_create_gc(m_display, m_gc, static_cast<xcb_window_t>(m_window), 0, nullptr);
-}
-
 void CCameraTest::Run() {
   while (!m_stop) {
     pollfd ready{m_fd, POLLIN, 0};
@@ -172,37 +157,19 @@ void CCameraTest::Run() {
 }
 
 void CCameraTest::Draw(const unsigned char* yuyv) {
-  if (!m_display)
+  if (!m_window)
     return;
-  // Scaled to the window's current size, so the picture follows the player control.
-  auto cookie = xcb_get_geometry(m_display, static_cast<xcb_drawable_t>(m_window));
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_display, cookie, nullptr);
-  if (!geometry)
-    return;
-  unsigned width = geometry->width, height = geometry->height;
-  std::uint8_t depth = geometry->depth;
-  free(geometry);
-  if (width == 0 || height == 0 || depth < 24)
-    return;
-  m_pixels.resize(static_cast<size_t>(width) * height);
-  for (unsigned y = 0; y < height; ++y) {
-    const unsigned char* row = yuyv + static_cast<size_t>(y * m_height / height) * m_width * 2;
-    for (unsigned x = 0; x < width; ++x) {
-      unsigned sx = x * m_width / width;
-      const unsigned char* pair = row + (sx & ~1u) * 2;
-      m_pixels[static_cast<size_t>(y) * width + x] = YuvToRgb(pair[(sx & 1) ? 2 : 0], pair[1], pair[3]);
+  // At the camera's own size: the control that owns the window scales it into its area.
+  m_pixels.resize(static_cast<size_t>(m_width) * m_height);
+  for (unsigned y = 0; y < m_height; ++y) {
+    const unsigned char* row = yuyv + static_cast<size_t>(y) * m_width * 2;
+    for (unsigned x = 0; x < m_width; ++x) {
+      const unsigned char* pair = row + (x & ~1u) * 2;
+      m_pixels[static_cast<size_t>(y) * m_width + x] = YuvToRgb(pair[(x & 1) ? 2 : 0], pair[1], pair[3]);
     }
   }
-  // Bands keep every request below the server's smallest request limit.
-  unsigned band = std::max(1u, 60000u / width);
-  for (unsigned top = 0; top < height; top += band) {
-    unsigned rows = std::min(band, height - top);
-    xcb_put_image(m_display, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(m_window), m_gc,
-                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top),
-                  0, depth, rows * width * 4,
-                  reinterpret_cast<const std::uint8_t*>(m_pixels.data() + static_cast<size_t>(top) * width));
-  }
-  xcb_flush(m_display);
+  LumoraDeliverFrame(m_window, m_pixels.data(), static_cast<int>(m_width), static_cast<int>(m_height),
+                     static_cast<int>(m_width * 4));
 }
 
 void CCameraTest::ReleaseBuffers() {

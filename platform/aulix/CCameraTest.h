@@ -1,14 +1,12 @@
 #pragma once
-// Captures one V4L2 camera and draws its frames into an X11 window when one is given and
-// the display can be reached; without a window the frames are only captured.
+// Captures one V4L2 camera and delivers its frames to the frame sink of the window it is
+// given; without a window the frames are only captured.
 #include "AulixTypes.h"
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
-
-struct xcb_connection_t;
 
 class CCameraTest {
 public:
@@ -31,7 +29,6 @@ private:
 
   bool Configure();
   bool StartStreaming();
-  void ConnectDisplay();
   void Run();
   void Draw(const unsigned char* yuyv);
   void ReleaseBuffers();
@@ -41,8 +38,6 @@ private:
   unsigned m_width = 0;
   unsigned m_height = 0;
   std::vector<Buffer> m_buffers;
-  xcb_connection_t* m_display = nullptr;
-  std::uint32_t m_gc = 0;
   std::vector<std::uint32_t> m_pixels;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;

@@ -52,6 +52,8 @@ void CRoomSession::Start() { m_thread = std::thread(&CRoomSession::Run, this); }
 
 void CRoomSession::Stop() {
   m_recorder.Abandon();
+  // Nothing plays once the class is left, even while the session object lives on.
+  m_teacherVideo.SetWindow(0);
   if (!m_thread.joinable())
     return;
   Queue(Line({{"type", "logout"}}));

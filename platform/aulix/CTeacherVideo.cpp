@@ -1,11 +1,10 @@
 #include "CTeacherVideo.h"
 
 #include "CEngineLog.h"
+#include "CFrameSinks.h"
+#include "CVlcLog.h"
 
 #include <vlc/vlc.h>
-#include <xcb/xcb.h>
-
-#include <cstdint>
 
 CTeacherVideo::CTeacherVideo() : m_watchdog([this] { Watch(); }) {}
 
@@ -19,8 +18,6 @@ CTeacherVideo::~CTeacherVideo() {
   m_watchdog.join();
   if (m_vlc)
     libvlc_release(m_vlc);
-  if (m_x)
-    xcb_disconnect(m_x);
 }
 
 void CTeacherVideo::SetWindow(NativeWindow window) {
@@ -32,18 +29,7 @@ void CTeacherVideo::SetWindow(NativeWindow window) {
   Update();
 }
 
-bool CTeacherVideo::Place(NativeWindow window, int x, int y, int width, int height) {
-  std::lock_guard guard(m_lock);
-  if (!window || window != m_window || !m_x || width <= 0 || height <= 0)
-    return false;
-  const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                  static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-  xcb_configure_window(m_x, static_cast<xcb_window_t>(window),
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                       values);
-  xcb_flush(m_x);
-  return true;
-}
+bool CTeacherVideo::Place(NativeWindow, int, int, int, int) { return false; }
 
 void CTeacherVideo::SetStream(const std::string& url, bool on) {
   std::lock_guard guard(m_lock);
@@ -81,24 +67,19 @@ void CTeacherVideo::Update() {
 }
 
 void CTeacherVideo::Start() {
-  if (!m_x) {
-    m_x = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(m_x)) {
-      AULIX_WARN("CTeacherVideo::Start", "no X display: the teacher's video is not shown");
-      xcb_disconnect(m_x);
-      m_x = nullptr;
-      m_streamOn = false;
-      return;
-    }
-  }
   if (!m_vlc) {
-    const char* options[] = {"--no-audio", "--no-osd", "--no-video-title-show", "--network-caching=300"};
+    // Decoded in software into our own buffers, one decoder thread, no sound output at all:
+    // nothing probes the GL, VA or audio drivers, and a small picture needs no more.
+    const char* options[] = {"--no-audio",        "--aout=adummy",        "--no-xlib",
+                             "--no-osd",          "--no-video-title-show", "--no-spu",
+                             "--avcodec-hw=none", "--avcodec-threads=1",  "--network-caching=300"};
     m_vlc = libvlc_new(sizeof options / sizeof *options, options);
     if (!m_vlc) {
       AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the teacher's video is not shown");
       m_streamOn = false;
       return;
     }
+    CVlcLog::Attach(m_vlc);
   }
   libvlc_media_t* media = libvlc_media_new_location(m_vlc, m_url.c_str());
   if (!media)
@@ -108,9 +89,8 @@ void CTeacherVideo::Start() {
   libvlc_media_release(media);
   if (!m_player)
     return;
-  libvlc_media_player_set_xwindow(m_player, static_cast<std::uint32_t>(m_window));
-  libvlc_video_set_mouse_input(m_player, false);
-  libvlc_video_set_key_input(m_player, false);
+  m_frames = std::make_unique<CVlcFrames>(m_window);
+  m_frames->Attach(m_player);
   libvlc_media_player_play(m_player);
   m_lastShown = 0;
   m_startedAt = m_lastProgress = std::chrono::steady_clock::now();
@@ -118,32 +98,38 @@ void CTeacherVideo::Start() {
 }
 
 void CTeacherVideo::Stop() {
+  if (m_player) {
+    // Joins libvlc's threads: no picture reaches the window after this.
+    libvlc_media_player_stop(m_player);
+    libvlc_media_player_release(m_player);
+    m_player = nullptr;
+    m_frames.reset();
+    AULIX_INFO("CTeacherVideo::Stop", "teacher video stopped");
+  }
   Show(false);
-  if (!m_player)
-    return;
-  libvlc_media_player_stop(m_player);
-  libvlc_media_player_release(m_player);
-  m_player = nullptr;
-  AULIX_INFO("CTeacherVideo::Stop", "teacher video stopped");
 }
 
 void CTeacherVideo::Show(bool show) {
-  if (show == m_shown || !m_x || !m_window)
+  if (!m_window)
+    return;
+  if (m_frames)
+    m_frames->SetLive(show);
+  // Also before the first "shown": a picture that came meanwhile must not stay frozen.
+  if (!show)
+    LumoraFramesIdle(m_window);
+  if (show == m_shown)
     return;
   m_shown = show;
   AULIX_INFO("CTeacherVideo::Show", show ? "teacher video shown" : "teacher video hidden");
-  auto window = static_cast<xcb_window_t>(m_window);
-  if (show)
-    xcb_map_window(m_x, window);
-  else
-    xcb_unmap_window(m_x, window);
-  xcb_flush(m_x);
 }
 
 void CTeacherVideo::Watch() {
   std::unique_lock guard(m_lock);
   while (!m_quit) {
     m_wake.wait_for(guard, kCheck);
+    // Woken to quit: starting again here would leave a player running past the end.
+    if (m_quit)
+      break;
     auto now = std::chrono::steady_clock::now();
     if (!m_player) {
       // A stream that ended is tried again while the camera stays on.

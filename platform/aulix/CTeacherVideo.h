@@ -1,15 +1,18 @@
 #pragma once
 // The teacher's video as the engine shows it: the room announces the teacher's camera
 // stream (event 27); while the teacher is in the room with the camera on and the client has
-// given a window for "tea", the stream plays into that window with libvlc. The window is
-// mapped only while frames arrive: a stream that stalls or ends is unmapped, so the client's
-// picture behind it shows, and is tried again a little later while the camera stays on.
+// given a window for "tea", libvlc decodes the stream and each picture goes to the frame sink
+// of that window (CVlcFrames). A stream that stalls or ends makes the sink idle, so the
+// client's picture behind the video shows, and is tried again a little later while the
+// camera stays on.
 //
 // Threads: the room session's thread reports the room's state, the GUI thread gives and
 // places the window; a watchdog thread of its own checks progress. All under one lock.
 #include "AulixTypes.h"
+#include "CVlcFrames.h"
 
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -17,7 +20,6 @@
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
-struct xcb_connection_t;
 
 class CTeacherVideo {
 public:
@@ -31,8 +33,7 @@ public:
   CTeacherVideo& operator=(const CTeacherVideo&) = delete;
 
   void SetWindow(NativeWindow window);
-  // Moves and sizes the window (client coordinates of its parent); false when it is not
-  // the teacher's window.
+  // Always false: the control that owns the window paints the frames in its own area.
   bool Place(NativeWindow window, int x, int y, int width, int height);
   // Event 27 for "tea": the stream address, and whether the camera streams at all.
   void SetStream(const std::string& url, bool on);
@@ -61,8 +62,8 @@ private:
   bool m_quit = false;
   libvlc_instance_t* m_vlc = nullptr;
   libvlc_media_player_t* m_player = nullptr;
-  xcb_connection_t* m_x = nullptr;
-  long long m_lastShown = 0;  // pictures decoded so far
+  std::unique_ptr<CVlcFrames> m_frames;
+  long long m_lastShown = 0;  // pictures delivered so far
   std::chrono::steady_clock::time_point m_lastProgress;
   std::chrono::steady_clock::time_point m_startedAt;
   std::thread m_watchdog;

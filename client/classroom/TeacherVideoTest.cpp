@@ -1,0 +1,286 @@
+// The teacher's video in the classroom window, judged by the window's picture: the engine
+// stand-in's video player plays lumora-sim's camera stream and delivers its frames to the
+// handle of `playerTea`, which paints them in its own area.
+#include "CButtonUI.h"
+#include "CContainerUI.h"
+#include "CEngineLog.h"
+#include "COptionUI.h"
+#include "CPlayerWdg.h"
+#include "CSimProcess.h"
+#include "CTeacherVideo.h"
+#include "ChildProcess.h"
+#include "ClassWindowFixture.h"
+#include "TempDataDir.h"
+#include "UITestDriver.h"
+#include "WinMessages.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The simulated camera's frame (320 × 240): the teacher's face, a circle of 38 around
+// (160, 95), and the body, a rectangle from (100, 140) to the bottom at x 220.
+constexpr double kFrameW = 320, kFrameH = 240;
+// libvlc's start in a sanitized build on a busy machine takes its time.
+constexpr int kFirstFrameMs = 60000;
+
+bool IsFace(QRgb p) {
+  // Light skin after the JPEG round trip: no picture of the window's skin comes close.
+  return qRed(p) > 0xE8 && qGreen(p) > 0xB8 && qGreen(p) < 0xE4 && qBlue(p) > 0x88 && qBlue(p) < 0xC0;
+}
+
+bool IsBody(QRgb p) {
+  return qRed(p) < 0x70 && qGreen(p) > 0x98 && qGreen(p) < 0xD0 && qBlue(p) > 0x60 && qBlue(p) < 0xA0;
+}
+
+struct Found {
+  QRect box;
+  int count = 0;
+};
+
+Found Find(const QImage& shot, const QRect& within, bool (*match)(QRgb)) {
+  Found found;
+  QRect area = within & shot.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (match(row[x])) {
+        found.box |= QRect(x, y, 1, 1);
+        ++found.count;
+      }
+  }
+  return found;
+}
+
+double ScaleFactor() {
+  const char* factor = std::getenv("QT_SCALE_FACTOR");
+  return factor && *factor ? std::atof(factor) : 1.0;
+}
+
+QRect Device(const RECT& rc) {
+  double dpr = ScaleFactor();
+  return QRect(static_cast<int>(rc.left * dpr), static_cast<int>(rc.top * dpr),
+               static_cast<int>((rc.right - rc.left) * dpr), static_cast<int>((rc.bottom - rc.top) * dpr));
+}
+
+// Where a 4:3 frame shows in `area` (logical), in the picture's device pixels.
+QRectF FrameIn(const RECT& area) {
+  double dpr = ScaleFactor();
+  QRectF target(area.left * dpr, area.top * dpr, (area.right - area.left) * dpr, (area.bottom - area.top) * dpr);
+  QSizeF fitted = QSizeF(kFrameW, kFrameH).scaled(target.size(), Qt::KeepAspectRatio);
+  QRectF frame(QPointF(0, 0), fitted);
+  frame.moveCenter(target.center());
+  return frame;
+}
+
+QRectF Part(const QRectF& frame, double left, double top, double right, double bottom) {
+  return QRectF(frame.left() + frame.width() * left / kFrameW, frame.top() + frame.height() * top / kFrameH,
+                frame.width() * (right - left) / kFrameW, frame.height() * (bottom - top) / kFrameH);
+}
+
+// Same centre and size within what smoothing and the JPEG round trip blur: scaled edges
+// lose a few pixels to their neighbours' colours, on both sides alike.
+bool Near(const QRect& seen, const QRectF& expected) {
+  QRectF found(seen.left(), seen.top(), seen.width(), seen.height());
+  double centre = 1.5 + ScaleFactor();
+  auto sizeOk = [](double got, double want) { return got <= want + 2 && got >= want * 0.9 - 2; };
+  return std::abs(found.center().x() - expected.center().x()) <= centre &&
+         std::abs(found.center().y() - expected.center().y()) <= centre && sizeOk(found.width(), expected.width()) &&
+         sizeOk(found.height(), expected.height());
+}
+
+class TeacherVideoTest : public ClassWindowTest {
+public:
+  void SetUp() override {
+    ClassWindowTest::SetUp();
+    Join(Teacher());
+    MsgPayload live;
+    live.i0 = 1;
+    Event(3, live);
+    m_sim = std::make_unique<CSimProcess>("test-media.json", m_dir.Root() / "actions.jsonl");
+  }
+  void TearDown() override {
+    m_video.reset();
+    m_sim.reset();
+    ClassWindowTest::TearDown();
+  }
+
+  void Play(const std::string& query = "") {
+    m_video = std::make_unique<CTeacherVideo>();
+    m_video->SetWindow(C().playerTea->GetDisplayWindow());
+    m_video->SetStream(m_sim->HttpBase() + "/video/teacher.mjpg?label=TEACHER" + query, true);
+    m_video->SetTeacher(true, true);
+  }
+
+  QImage Shot() {
+    std::string path = (m_dir.Root() / "shot.png").string();
+    if (!uitest::SaveWindowPng(W(), path))
+      return QImage();
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The whole frame shows, exactly in the teacher video's area.
+  bool ShowsFrameInPlace() {
+    QImage shot = Shot();
+    QRectF frame = FrameIn(C().playerTea->GetDisplayPos());
+    QRect control = Device(C().playerTea->GetPos());
+    m_lastFace = Find(shot, control, IsFace);
+    m_lastBody = Find(shot, control, IsBody);
+    return m_lastFace.count > 200 && Near(m_lastFace.box, Part(frame, 122, 57, 198, 133)) &&
+           Near(m_lastBody.box, Part(frame, 100, 140, 220, 240));
+  }
+  // The control shows the picture behind the video.
+  bool ShowsNoFace() { return Find(Shot(), Device(C().playerTea->GetPos()), IsFace).count == 0; }
+  std::string Where() {
+    RECT a = C().playerTea->GetDisplayPos();
+    QRectF frame = FrameIn(a);
+    auto text = [](const QRectF& r) {
+      return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+             std::to_string(r.height());
+    };
+    return "area " + std::to_string(a.left) + "," + std::to_string(a.top) + "-" + std::to_string(a.right) + "," +
+           std::to_string(a.bottom) + " face seen " + text(m_lastFace.box) + " expected " +
+           text(Part(frame, 122, 57, 198, 133)) + " body seen " + text(m_lastBody.box) + " expected " +
+           text(Part(frame, 100, 140, 220, 240));
+  }
+
+  bool Click(CControlUI* control) {
+    bool clicked = uitest::Click(control);
+    uitest::PumpPending();
+    return clicked;
+  }
+
+  testsupport::TempDataDir m_dir;
+  std::unique_ptr<CSimProcess> m_sim;
+  std::unique_ptr<CTeacherVideo> m_video;
+  Found m_lastFace, m_lastBody;
+};
+
+TEST_F(TeacherVideoTest, ShowsTheStreamInItsAreaAndKeepsMoving) {
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // Moving shapes and the clock: every look differs from the one before.
+  QRect inside = Device(C().playerTea->GetDisplayPos());
+  QImage before = Shot().copy(inside);
+  for (int look = 0; look < 5; ++look) {
+    QImage now;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return (now = Shot().copy(inside)) != before; }, 5000)) << "look " << look;
+    before = now;
+  }
+}
+
+TEST_F(TeacherVideoTest, ContractedDocumentsAndFullScreenHideItExpandAndEscapeBringItBack) {
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+
+  Click(C().btnContractDoc);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }));
+  Click(C().btnExpandDoc);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+
+  Click(C().btnFullScreen);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }));
+  uitest::PressKey(W(), VK_ESCAPE);
+  uitest::PumpPending();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+}
+
+TEST_F(TeacherVideoTest, DesktopLayoutMovesItIntoTheBoardAreaAt16By9AndBackTwice) {
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  RECT column = C().playerTea->GetDisplayPos();
+  for (int round = 0; round < 2; ++round) {
+    MsgPayload mode;
+    mode.i0 = 3;
+    Event(3, mode);
+    uitest::PumpPending();
+    EXPECT_EQ(C().playerTea->GetParent(), C().wbParLayout);
+    RECT area = C().playerTea->GetDisplayPos();
+    EXPECT_NEAR(static_cast<double>(area.right - area.left) / (area.bottom - area.top), 16.0 / 9.0, 0.02);
+    EXPECT_GT(area.right - area.left, column.right - column.left);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << "round " << round << " " << Where();
+
+    mode.i0 = 1;
+    Event(3, mode);
+    uitest::PumpPending();
+    EXPECT_EQ(C().playerTea->GetParent(), C().teacherLayout);
+    area = C().playerTea->GetDisplayPos();
+    EXPECT_NEAR(static_cast<double>(area.right - area.left) / (area.bottom - area.top), 4.0 / 3.0, 0.02);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << "round " << round << " " << Where();
+  }
+}
+
+TEST_F(TeacherVideoTest, FollowsResizeAndMaximise) {
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  W().ResizeClient(1000, 640);
+  uitest::PumpPending();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+  W().Dispatch(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  uitest::PumpPending();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+}
+
+TEST_F(TeacherVideoTest, AStalledStreamShowsThePictureBehindAndComesBackWithTheFrames) {
+  Play("&stall=2&resume=7");
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // No frozen frame is left: the teacher's picture behind shows.
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }, 10000));
+  EXPECT_FALSE(C().playerTea->IsShowingVideo());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return C().playerTea->GetBkImage() == L"teacher.jpg"; }));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+}
+
+// Each scale needs its own process: Qt reads the factor once.
+TEST_F(TeacherVideoTest, FillsItsAreaAtTheScaleOfThisProcess) {
+  if (!std::getenv("LUMORA_VIDEO_SCALE_RUN"))
+    GTEST_SKIP() << "run by AtEveryScale with QT_SCALE_FACTOR set";
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  W().Dispatch(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  uitest::PumpPending();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
+}
+
+TEST(TeacherVideoScaleTest, FillsItsAreaAtEveryScale) {
+  for (const char* factor : {"1", "1.25", "1.5", "2"}) {
+    testsupport::ProcessSpec spec;
+    spec.program = "/proc/self/exe";
+    spec.args = {"--gtest_filter=TeacherVideoTest.FillsItsAreaAtTheScaleOfThisProcess"};
+    spec.env = {{"QT_SCALE_FACTOR", factor}, {"LUMORA_VIDEO_SCALE_RUN", "1"}};
+    testsupport::ChildProcess run(spec);
+    std::optional<int> code = run.WaitExit(std::chrono::seconds(90));
+    ASSERT_TRUE(code.has_value()) << factor;
+    EXPECT_EQ(*code, 0) << "QT_SCALE_FACTOR=" << factor << "\n" << run.Stdout() << run.Stderr();
+  }
+}
+
+std::atomic<int> g_starts{0};
+void CountStarts(int, const char* tag, const char*) {
+  if (std::string(tag) == "CTeacherVideo::Start")
+    ++g_starts;
+}
+
+// Leaving while the stream plays: the player is not started again behind the leave (it
+// would play on unseen, into a handle the next class gets again).
+TEST_F(TeacherVideoTest, NothingPlaysAfterTheVideoIsGone) {
+  CEngineLog::SetCallback(&CountStarts);
+  g_starts = 0;
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // Three seconds of pictures: longer than the pause before a stream is tried again.
+  ASSERT_TRUE(uitest::PumpUntil([&] { return C().playerTea->FrameCount() >= 45; }));
+  m_video.reset();
+  CEngineLog::SetCallback(nullptr);
+  EXPECT_EQ(g_starts.load(), 1);
+  // The leave idles the view: the teacher's picture shows, not a frozen frame.
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }));
+}
+
+}  // namespace
