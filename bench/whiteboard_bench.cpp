@@ -123,7 +123,7 @@ void BM_RepaintBoard2000Shapes(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintBoard2000Shapes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same board when a shape changes between repaints: every shape is drawn again.
+// The same board when a shape moves between repaints: what it covered and covers is drawn again.
 void BM_RedrawBoard2000ShapesAfterAChange(benchmark::State& state) {
   TBoard rig;
   std::string picture = MakePicture("page1600b.png", 1600, 900);

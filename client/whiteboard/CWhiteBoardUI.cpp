@@ -198,10 +198,10 @@ void CWhiteBoardUI::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
     area = RECT{std::max(area.left, p.left), std::max(area.top, p.top), std::min(area.right, p.right),
                 std::min(area.bottom, p.bottom)};
   }
-  m_shapeLayer.Paint(rc, area, [this, &area](CRenderContext& layer) {
+  m_shapeLayer.Paint(rc, area, [this](CRenderContext& layer, const RECT& redrawn) {
     for (int i = 0; i < GetCount(); ++i)
       if (CControlUI* shape = GetItemAt(i); shape->IsVisible())
-        shape->DoPaint(layer, area);
+        shape->DoPaint(layer, redrawn);
   });
   rc.PopClip();
 }
@@ -215,13 +215,22 @@ int CWhiteBoardUI::GetShapeCount() const {
   return count;
 }
 
+// A shape changes only the pixels it covered and covers: those are drawn again, the rest
+// of the layer and the board's layout stay as they are.
 void CWhiteBoardUI::RemoveShapes(const std::wstring* shapeId) {
+  bool removed = false;
   for (int i = GetCount() - 1; i >= 0; --i) {
     CControlUI* control = GetItemAt(i);
-    if (IsShape(control) && (!shapeId || control->GetUserData() == *shapeId)) {
-      RemoveAt(i);
-      m_shapeLayer.Invalidate();
-    }
+    if (!IsShape(control) || (shapeId && control->GetUserData() != *shapeId))
+      continue;
+    if (shapeId)
+      Repaint(control);
+    RemoveWithoutLayout(i);
+    removed = true;
+  }
+  if (removed && !shapeId) {
+    m_shapeLayer.Invalidate();
+    Invalidate();
   }
 }
 
@@ -232,9 +241,26 @@ CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record) {
   // A shape without an identifier still has to be told apart from the board's own children.
   std::wstring id = Utf8ToWide(record.shapeId);
   control->SetUserData(id.empty() ? L" " : id);
-  Add(control);
-  m_shapeLayer.Invalidate();
+  AddWithoutLayout(control);
+  // A board waiting for its layout (or for any room at all) places every shape then, and
+  // draws them all anew.
+  if (!IsUpdateNeeded() && m_rcItem.Width() > 0 && m_rcItem.Height() > 0) {
+    const RECT& pad = control->GetPadding();
+    RECT inner = InnerRect();
+    control->SetPos(RECT{inner.left + pad.left, inner.top + pad.top, inner.right - pad.right, inner.bottom - pad.bottom},
+                    false);
+    Repaint(control);
+  }
   return control;
+}
+
+void CWhiteBoardUI::Repaint(CControlUI* shape) {
+  const auto* draw = dynamic_cast<const CDraw*>(shape);
+  RECT bounds = draw ? draw->PaintBounds() : shape->GetPos();
+  m_shapeLayer.Invalidate(bounds);
+  if (m_pManager)
+    m_pManager->Invalidate(RECT{std::max(bounds.left, m_rcItem.left), std::max(bounds.top, m_rcItem.top),
+                                std::min(bounds.right, m_rcItem.right), std::min(bounds.bottom, m_rcItem.bottom)});
 }
 
 void CWhiteBoardUI::OpenPage(const std::string& key, const std::string& source) {
@@ -390,6 +416,7 @@ void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
     return;
   // A page shown again (a late download) gets its shapes once, not twice.
   RemoveShapes();
+  NeedUpdate();  // the whole page is laid out and drawn once, not shape by shape
   for (const ShapeRecord& record : data.GetPageShapes(key))
     AddShape(record);
 }

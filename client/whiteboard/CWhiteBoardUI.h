@@ -76,6 +76,8 @@ private:
   bool IsShape(CControlUI* control) const;
   void RemoveShapes(const std::wstring* shapeId = nullptr);
   CControlUI* AddShape(const ShapeRecord& record);
+  // Draws again what the shape covers, on the layer and in the window.
+  void Repaint(CControlUI* shape);
   void Download(const std::string& key, const std::string& url, const std::string& file);
   bool RefetchDamagedPage(const std::string& key, const std::string& file);
   void OnPageDownloaded(const MsgPayload& payload);

@@ -12,9 +12,13 @@
 #include "UITestDriver.h"
 #include "WhiteboardTestSupport.h"
 
+#include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegion>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,31 @@ protected:
   CBoardTestWindow window;
   CWhiteBoardUI* board = nullptr;
 };
+
+// Collects the regions the window is asked to paint.
+class CPaintWatcher : public QObject {
+public:
+  explicit CPaintWatcher(CWindowWnd& window) : m_widget(static_cast<QWidget*>(window.GetNativeWidget())) {
+    m_widget->installEventFilter(this);
+  }
+  ~CPaintWatcher() override { m_widget->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion painted;
+
+private:
+  QWidget* m_widget;
+};
+
+QRect Around(const RECT& a, const RECT& b, long reach) {
+  long left = std::min(a.left, b.left) - reach, top = std::min(a.top, b.top) - reach;
+  long right = std::max(a.right, b.right) + reach, bottom = std::max(a.bottom, b.bottom) + reach;
+  return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+               static_cast<int>(bottom - top));
+}
 
 }  // namespace
 
@@ -273,6 +302,59 @@ TEST_F(BoardTest, ShapeOperationsAddReplaceRemoveAndClear) {
   EXPECT_EQ(board->GetShapeCount(), 2);
   board->ClearPage("00100001");
   EXPECT_EQ(board->GetShapeCount(), 0);
+}
+
+// A moved shape of any kind repaints where it was and where it is, not the page: and what
+// the window then shows is what a full repaint of every shape shows.
+TEST_F(BoardTest, AMovedShapeRepaintsOnlyItsOldAndNewPlaceAndLooksAsAFullRepaint) {
+  const std::string key = "00120001";
+  AddDoc("0012", "moves.pptx", 800, 600);
+  CData::Instance().ClearPageShapes(key);
+  // A crowd of every kind over the page, so the repainted part cuts through neighbours.
+  for (int i = 0; i < 90; ++i) {
+    ShapeRecord s = Shape(1 + i % 6, static_cast<float>(10 + i * 37 % 620), static_cast<float>(10 + i * 53 % 420), 90, 70,
+                          {{0, 0}, {1, 1}, {0.2f, 0.7f}}, 0x1E90FF ^ (i * 0x0F0F0F), 1 + i % 12);
+    s.pageKey = key;
+    s.shapeId = "n" + std::to_string(i);
+    s.textMarkup = "<FONT SIZE=\"30\" COLOR=\"#208040\" ><P>crowd " + std::to_string(i) + "</P></FONT>";
+    CData::Instance().StoreShape(s);
+  }
+  board->OpenPage(key, "");
+  ASSERT_EQ(board->GetShapeCount(), 90);
+  const int kPenLineWidth = 8;
+  for (unsigned kind = 1; kind <= 6; ++kind) {
+    ShapeRecord moving = Shape(kind, 300, 220, 100, 100, {{0, 0}, {1, 0.6f}, {0.3f, 1}}, 0xC02020, kPenLineWidth);
+    moving.pageKey = key;
+    moving.shapeId = "moving";
+    moving.textMarkup = "<FONT SIZE=\"36\" COLOR=\"#c02020\" ><P>moving text</P></FONT>";
+    CControlUI* shape = board->ApplyShape(moving);
+    ASSERT_TRUE(shape) << kind;
+    Snapshot();
+    uitest::PumpPending();
+    RECT before = shape->GetPos();
+
+    CPaintWatcher watcher(window);
+    moving.operation = "shapePositionSizeRotationChange";
+    moving.x += 70;
+    moving.y += 30;
+    shape = board->ApplyShape(moving);
+    ASSERT_TRUE(shape) << kind;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !watcher.painted.isEmpty(); })) << kind;
+    uitest::PumpPending();
+    QRect allowed = Around(before, shape->GetPos(), CDraw::PenWidthFor(kPenLineWidth) + 18);
+    EXPECT_TRUE((watcher.painted - allowed).isEmpty())
+        << "kind " << kind << ": painted " << watcher.painted.boundingRect().width() << "x"
+        << watcher.painted.boundingRect().height() << " beyond " << allowed.width() << "x" << allowed.height();
+
+    QImage partial = Snapshot();
+    board->NeedUpdate();  // every shape drawn again
+    QImage full = Snapshot();
+    EXPECT_TRUE(partial == full) << "kind " << kind;
+
+    moving.operation = "shapeRemove";
+    board->ApplyShape(moving);
+    EXPECT_EQ(board->GetShapeCount(), 90);
+  }
 }
 
 TEST_F(BoardTest, EmptySourceShowsTheBlankBoardWithTheStoredShapes) {
