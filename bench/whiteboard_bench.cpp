@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -163,6 +165,10 @@ void BM_ChangeToCachedPage200Shapes(benchmark::State& state) {
     rig.pm.RemoveImage(Utf8ToWide(files[page]));  // from the disk, not the picture cache
     auto start = Clock::now();
     rig.board->OpenPage(key, CData::Instance().GetPageUrl(key, false));
+    rig.Paint();
+    // Until the picture, decoded off this thread, is on the board too.
+    while (!rig.pm.GetImageEx(Utf8ToWide(files[page])))
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     rig.Paint();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     page = 1 - page;

@@ -179,9 +179,12 @@ long CWhiteBoardUI::ProportionalHeight(long width) const {
 void CWhiteBoardUI::SetPos(RECT rc, bool needInvalidate) {
   bool moved = rc.left != m_rcItem.left || rc.top != m_rcItem.top || rc.right != m_rcItem.right ||
                rc.bottom != m_rcItem.bottom;
+  bool resized = rc.Width() != m_rcItem.Width() || rc.Height() != m_rcItem.Height();
   if (moved || IsUpdateNeeded())
     m_shapeLayer.Invalidate();
   CContainerUI::SetPos(rc, needInvalidate);
+  if (resized)
+    DecodeShownPicture(SIZE{rc.Width(), rc.Height()});
 }
 
 void CWhiteBoardUI::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
@@ -374,7 +377,7 @@ void CWhiteBoardUI::OnPageDownloaded(const MsgPayload& payload) {
       std::wstring older = m_prefetchedPicture;
       m_prefetchedPicture = file;
       ReleasePicture(older);
-      m_pManager->GetImageEx(file);
+      m_pManager->LoadImageFitted(file, ShownSize());
     }
     return;
   }
@@ -399,17 +402,16 @@ void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
   if (m_prefetchedPicture == picture)
     m_prefetchedPicture.clear();
   ReleasePicture(previous);
-  const TImageInfo* info = m_pManager ? m_pManager->GetImageEx(picture) : nullptr;
-  if (!info) {
-    TheLog().Write(3, "CWhiteBoardUI::ShowPage", "loadimage failed:%s", WideToUtf8(picture).c_str());
-    if (!RefetchDamagedPage(key, file) && picture != kErrorPage && picture != kBlankPage)
-      ShowPage(key, WideToUtf8(kErrorPage));
+  SIZE size{};
+  if (!m_pManager || !m_pManager->GetImageSize(picture, size)) {
+    PictureFailed(key, file);
     return;
   }
-  m_imageRect = RECT{0, 0, info->width, info->height};
+  m_imageRect = RECT{0, 0, size.cx, size.cy};
   SetFitModeFor(m_pageKey);
   LayoutInParent();
   NeedParentUpdate();
+  DecodeShownPicture(ShownSize());
   if (m_loading)
     m_loading->Stop();
   if (pending)
@@ -419,6 +421,50 @@ void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
   NeedUpdate();  // the whole page is laid out and drawn once, not shape by shape
   for (const ShapeRecord& record : data.GetPageShapes(key))
     AddShape(record);
+}
+
+void CWhiteBoardUI::PictureFailed(const std::string& key, const std::string& file) {
+  std::wstring picture = file.empty() ? std::wstring(kBlankPage) : Utf8ToWide(file);
+  TheLog().Write(3, "CWhiteBoardUI::ShowPage", "loadimage failed:%s", WideToUtf8(picture).c_str());
+  if (!RefetchDamagedPage(key, file) && picture != kErrorPage && picture != kBlankPage)
+    ShowPage(key, WideToUtf8(kErrorPage));
+}
+
+bool CWhiteBoardUI::IsPageFile(const std::wstring& picture) {
+  return !picture.empty() && picture != kBlankPage && picture != kErrorPage;
+}
+
+SIZE CWhiteBoardUI::ShownSize() const {
+  const CContainerUI* parent = Parent();
+  long width = m_rcItem.Width(), height = m_rcItem.Height();
+  if (parent) {
+    bool fit = m_fitMode;
+    RECT b = BoardRect(parent->GetPos(),
+                       SIZE{m_imageRect.right - m_imageRect.left, m_imageRect.bottom - m_imageRect.top}, fit);
+    width = b.right - b.left;
+    height = fit ? b.bottom - b.top : ProportionalHeight(width);
+  }
+  // Not laid out yet: the picture's own size.
+  if (width <= 0 || height <= 0)
+    return SIZE{m_imageRect.right - m_imageRect.left, m_imageRect.bottom - m_imageRect.top};
+  return SIZE{width, height};
+}
+
+// Page pictures are decoded off the window's thread at the size they are shown at; the
+// board shows its colour and the shapes until the picture is there.
+void CWhiteBoardUI::DecodeShownPicture(SIZE shown) {
+  if (!m_pManager || !IsPageFile(m_shownPicture))
+    return;
+  std::wstring picture = m_shownPicture;
+  std::weak_ptr<bool> alive = m_alive;
+  m_pManager->LoadImageFitted(picture, shown, [this, alive, picture](bool ok) {
+    if (alive.expired() || picture != m_shownPicture)
+      return;
+    if (ok)
+      Invalidate();
+    else
+      PictureFailed(m_pageKey, WideToUtf8(picture));
+  });
 }
 
 // A cached page that no longer decodes (damaged or emptied on disk) is removed and fetched

@@ -78,6 +78,14 @@ private:
   CControlUI* AddShape(const ShapeRecord& record);
   // Draws again what the shape covers, on the layer and in the window.
   void Repaint(CControlUI* shape);
+  // The page picture did not load: fetched again once when it came from the cache, else
+  // the error picture.
+  void PictureFailed(const std::string& key, const std::string& file);
+  // A downloaded or local page picture, unlike the board's own skin pictures.
+  static bool IsPageFile(const std::wstring& picture);
+  // The size the page picture is shown at (the board's, or what it will be once laid out).
+  SIZE ShownSize() const;
+  void DecodeShownPicture(SIZE shown);
   void Download(const std::string& key, const std::string& url, const std::string& file);
   bool RefetchDamagedPage(const std::string& key, const std::string& file);
   void OnPageDownloaded(const MsgPayload& payload);
@@ -99,4 +107,5 @@ private:
   COfficePreviewHost* m_preview = nullptr; // owned by the parent container
   std::function<void()> m_onLocalFailure;
   CPaintLayer m_shapeLayer;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // for pictures decoded after the board went
 };

@@ -187,10 +187,19 @@ bool CRenderContext::DrawImage(const std::wstring& name, const RECT& dest, const
   if (!image)
     return false;
   QRect target = ToQRect(dest);
-  if (source)
+  QSize natural(image->info.width, image->info.height);
+  if (source && image->image.size() != natural && !natural.isEmpty()) {
+    // `source` counts in the picture's own pixels; a fitted picture holds fewer.
+    double sx = static_cast<double>(image->image.width()) / natural.width();
+    double sy = static_cast<double>(image->image.height()) / natural.height();
+    QRectF part = ToQRect(*source);
+    m_painter.drawImage(QRectF(target), image->image,
+                        QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
+  } else if (source) {
     m_painter.drawImage(target, image->image, ToQRect(*source));
-  else
+  } else {
     m_painter.drawImage(target, image->image);
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "WhiteboardTestSupport.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -158,6 +159,29 @@ TEST_F(BoardTest, TurningPagesKeepsOnlyTheShownAndTheNextPictureDecoded) {
   uitest::PumpPending();
   EXPECT_LE(manager->GetImageCacheBytes(), 2 * onePage + 256u * 1024u);
   EXPECT_TRUE(Shows(CacheFile("00040004")));
+}
+
+// A page turn decodes nothing on the window's thread, and a page picture larger than the
+// board is kept at the board's size; its shapes still count in the picture's own pixels.
+TEST_F(BoardTest, PagePicturesDecodeOffTheWindowThreadAtTheSizeShown) {
+  AddDoc("0013", "big.pptx", 3200, 2400);
+  std::ofstream(CacheFile("00130001"), std::ios::binary) << CBoardTestHome::PngOf(3200, 2400, 0x3366CC);
+  CPaintManagerUI* manager = board->GetManager();
+  Snapshot();
+  std::size_t before = manager->GetImageCacheBytes();
+  board->OpenPage("00130001", Url("00130001"));
+  EXPECT_EQ(manager->GetImageCacheBytes(), before);  // not decoded here
+  const RECT& b = board->GetPos();
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    QImage shot = Snapshot();
+    return IsColor(shot, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 0x3366CC);
+  }));
+  EXPECT_EQ(board->GetImageRect().right, 3200);
+  EXPECT_EQ(board->GetImageRect().bottom, 2400);
+  double ratio = qGuiApp->devicePixelRatio();
+  auto shown = static_cast<std::size_t>(b.right - b.left) * static_cast<std::size_t>(b.bottom - b.top) * 4 * ratio * ratio;
+  EXPECT_LE(manager->GetImageCacheBytes(), before + shown + 64u * 1024u);
+  EXPECT_LT(shown, 3200u * 2400u * 4u / 4);
 }
 
 TEST_F(BoardTest, MissingPageRunsTheAnimationUntilItArrives) {

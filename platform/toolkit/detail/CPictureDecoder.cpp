@@ -1,0 +1,43 @@
+#include "detail/CPictureDecoder.h"
+
+#include "detail/DecodePicture.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+CPictureDecoder& CPictureDecoder::Instance() {
+  static CPictureDecoder* decoder = new CPictureDecoder;  // posted results may still arrive at exit
+  return *decoder;
+}
+
+CPictureDecoder::CPictureDecoder() {
+  // Two at a time: the page on show and the one fetched ahead, without crowding the CPU
+  // the window and the media need.
+  m_pool.setMaxThreadCount(2);
+  if (QCoreApplication* app = QCoreApplication::instance())
+    moveToThread(app->thread());
+}
+
+void CPictureDecoder::Decode(const void* owner, const QString& path, QSize fit, Done done) {
+  int id = m_nextId++;
+  m_requests.emplace(id, TRequest{owner, std::move(done)});
+  m_pool.start([this, id, path, fit] {
+    QSize natural;
+    QImage image = DecodePictureFile(path, fit, natural);
+    QMetaObject::invokeMethod(this, [this, id, image, natural] { Deliver(id, image, natural); }, Qt::QueuedConnection);
+  });
+}
+
+void CPictureDecoder::Cancel(const void* owner) {
+  for (auto it = m_requests.begin(); it != m_requests.end();)
+    it = it->second.owner == owner ? m_requests.erase(it) : std::next(it);
+}
+
+void CPictureDecoder::Deliver(int id, const QImage& image, QSize natural) {
+  auto it = m_requests.find(id);
+  if (it == m_requests.end())
+    return;
+  Done done = std::move(it->second.done);
+  m_requests.erase(it);
+  done(image, natural);
+}
