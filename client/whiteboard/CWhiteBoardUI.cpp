@@ -82,8 +82,9 @@ void CWhiteBoardUI::DoInit() {
     LayoutInParent();
     return true;
   };
-  if (const TImageInfo* blank = m_pManager->GetImageEx(kBlankPage))
-    m_imageRect = RECT{0, 0, blank->width, blank->height};
+  // Its size only: the window is being created, and the picture is decoded when first shown.
+  if (SIZE blank{}; m_pManager->GetImageSize(kBlankPage, blank))
+    m_imageRect = RECT{0, 0, blank.cx, blank.cy};
 }
 
 void CWhiteBoardUI::EnsureOverlays() {
