@@ -4,6 +4,7 @@
 #include "CData.h"
 #include "CDraw.h"
 #include "CDrawFactory.h"
+#include "CDrawPath.h"
 #include "CLogFile.h"
 #include "COfficePreviewHost.h"
 #include "CRenderContext.h"
@@ -221,11 +222,11 @@ int CWhiteBoardUI::GetShapeCount() const {
 
 // A shape changes only the pixels it covered and covers: those are drawn again, the rest
 // of the layer and the board's layout stay as they are.
-void CWhiteBoardUI::RemoveShapes(const std::wstring* shapeId) {
+void CWhiteBoardUI::RemoveShapes(const std::wstring* shapeId, const CControlUI* keep) {
   bool removed = false;
   for (int i = GetCount() - 1; i >= 0; --i) {
     CControlUI* control = GetItemAt(i);
-    if (!IsShape(control) || (shapeId && control->GetUserData() != *shapeId))
+    if (!IsShape(control) || control == keep || (shapeId && control->GetUserData() != *shapeId))
       continue;
     if (shapeId)
       Repaint(control);
@@ -238,7 +239,7 @@ void CWhiteBoardUI::RemoveShapes(const std::wstring* shapeId) {
   }
 }
 
-CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record) {
+CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record, bool repaint) {
   CControlUI* control = CDrawFactory::CreateDraw(record, m_imageRect);
   if (!control)
     return nullptr;
@@ -253,14 +254,44 @@ CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record) {
     RECT inner = InnerRect();
     control->SetPos(RECT{inner.left + pad.left, inner.top + pad.top, inner.right - pad.right, inner.bottom - pad.bottom},
                     false);
-    Repaint(control);
+    if (repaint)
+      Repaint(control);
   }
+  return control;
+}
+
+// A stroke drawn in pieces repaints only its newest piece, not everything it crosses.
+CControlUI* CWhiteBoardUI::ReplaceShape(const ShapeRecord& record, const std::wstring& id) {
+  CDrawPath* before = nullptr;
+  for (int i = GetCount() - 1; i >= 0 && !before; --i)
+    if (GetItemAt(i)->GetUserData() == id)
+      before = dynamic_cast<CDrawPath*>(GetItemAt(i));
+  if (!before) {
+    RemoveShapes(&id);
+    return AddShape(record);
+  }
+  int index = GetItemIndex(before);
+  RECT growth{};
+  CControlUI* control = AddShape(record, false);
+  auto* path = dynamic_cast<CDrawPath*>(control);
+  bool grown = path && path->GetPos() == before->GetPos() && path->GrowthOver(*before, growth);
+  if (!grown)
+    Repaint(before);
+  RemoveWithoutLayout(index);
+  RemoveShapes(&id, control);
+  if (grown)
+    Repaint(growth);
+  else if (control)
+    Repaint(control);
   return control;
 }
 
 void CWhiteBoardUI::Repaint(CControlUI* shape) {
   const auto* draw = dynamic_cast<const CDraw*>(shape);
-  RECT bounds = draw ? draw->PaintBounds() : shape->GetPos();
+  Repaint(draw ? draw->PaintBounds() : shape->GetPos());
+}
+
+void CWhiteBoardUI::Repaint(const RECT& bounds) {
   m_shapeLayer.Invalidate(bounds);
   if (m_pManager)
     m_pManager->Invalidate(RECT{std::max(bounds.left, m_rcItem.left), std::max(bounds.top, m_rcItem.top),
@@ -506,10 +537,8 @@ CControlUI* CWhiteBoardUI::ApplyShape(const ShapeRecord& record) {
     RemoveShapes(&id);
     return nullptr;
   }
-  if (op == "shapePositionSizeRotationChange" || op == "shapePropertiesChange") {
-    RemoveShapes(&id);
-    return AddShape(record);
-  }
+  if (op == "shapePositionSizeRotationChange" || op == "shapePropertiesChange")
+    return ReplaceShape(record, id);
   return nullptr;
 }
 

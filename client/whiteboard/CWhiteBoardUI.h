@@ -74,10 +74,13 @@ private:
   void LayoutInParent();
   long ProportionalHeight(long width) const;
   bool IsShape(CControlUI* control) const;
-  void RemoveShapes(const std::wstring* shapeId = nullptr);
-  CControlUI* AddShape(const ShapeRecord& record);
+  // Every shape, or those of `shapeId` but `keep`.
+  void RemoveShapes(const std::wstring* shapeId = nullptr, const CControlUI* keep = nullptr);
+  CControlUI* AddShape(const ShapeRecord& record, bool repaint = true);
+  CControlUI* ReplaceShape(const ShapeRecord& record, const std::wstring& id);
   // Draws again what the shape covers, on the layer and in the window.
   void Repaint(CControlUI* shape);
+  void Repaint(const RECT& bounds);
   // The page picture did not load: fetched again once when it came from the cache, else
   // the error picture.
   void PictureFailed(const std::string& key, const std::string& file);

@@ -381,6 +381,48 @@ TEST_F(BoardTest, AMovedShapeRepaintsOnlyItsOldAndNewPlaceAndLooksAsAFullRepaint
   }
 }
 
+// A stroke across the page, drawn in pieces, repaints each newest piece and not the page.
+TEST_F(BoardTest, AStrokeDrawnInPiecesRepaintsOnlyItsNewestPiece) {
+  AddDoc("0014", "stroke.pptx", 800, 600);
+  CData::Instance().ClearPageShapes("00140001");
+  board->OpenPage("00140001", "");
+  for (int i = 0; i < 40; ++i) {
+    ShapeRecord s = Shape(2 + i % 2, static_cast<float>(i * 19 % 700), static_cast<float>(i * 29 % 500), 80, 60,
+                          {{0, 0}, {1, 1}}, 0x208040, 3);
+    s.pageKey = "00140001";
+    s.shapeId = "n" + std::to_string(i);
+    board->ApplyShape(s);
+  }
+  ShapeRecord stroke = Shape(3, 20, 20, 760, 560, {{0, 0}, {0.02f, 0.03f}}, 0xC02020, 8);
+  stroke.pageKey = "00140001";
+  stroke.shapeId = "stroke";
+  CControlUI* path = board->ApplyShape(stroke);
+  ASSERT_TRUE(path);
+  long reach = 2 * CDraw::PenWidthFor(8) + 2;
+  for (int piece = 2; piece < 12; ++piece) {
+    Snapshot();
+    uitest::PumpPending();
+    const RECT box = path->GetPos();
+    auto at = [&](const ShapeRecord::Point& p) {
+      return RECT{box.left + static_cast<long>(p.x * (box.right - box.left)),
+                  box.top + static_cast<long>(p.y * (box.bottom - box.top)), 0, 0};
+    };
+    RECT from = at(stroke.points.back());
+    stroke.points.push_back({piece / 11.0f, (piece % 3) / 2.0f});
+    RECT to = at(stroke.points.back());
+    CPaintWatcher watcher(window);
+    stroke.operation = "shapePropertiesChange";
+    path = board->ApplyShape(stroke);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !watcher.painted.isEmpty(); }));
+    uitest::PumpPending();
+    QRect allowed = Around(RECT{from.left, from.top, from.left, from.top}, RECT{to.left, to.top, to.left, to.top}, reach + 1);
+    EXPECT_TRUE((watcher.painted - allowed).isEmpty()) << "piece " << piece;
+  }
+  QImage partial = Snapshot();
+  board->NeedUpdate();
+  EXPECT_TRUE(partial == Snapshot());
+}
+
 TEST_F(BoardTest, EmptySourceShowsTheBlankBoardWithTheStoredShapes) {
   ShapeRecord text = Shape(4, 100, 100, 0, 0, {});
   text.pageKey = "00010002";

@@ -3,7 +3,10 @@
 #include "detail/DecodePicture.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QMetaObject>
+
+#include <cstdlib>
 
 CPictureDecoder& CPictureDecoder::Instance() {
   static CPictureDecoder* decoder = new CPictureDecoder;  // posted results may still arrive at exit
@@ -11,6 +14,10 @@ CPictureDecoder& CPictureDecoder::Instance() {
 }
 
 CPictureDecoder::CPictureDecoder() {
+  // A decode still running at exit uses Qt's image plugins: the wait for it is registered
+  // after they are set up, so it runs before they are torn down.
+  QImageReader::supportedImageFormats();
+  std::atexit([] { Instance().m_pool.waitForDone(); });
   // Two at a time: the page on show and the one fetched ahead, without crowding the CPU
   // the window and the media need.
   m_pool.setMaxThreadCount(2);
