@@ -1,10 +1,12 @@
 #include "CPaintManagerUI.h"
 
+#include "CButtonUI.h"
 #include "CControlUI.h"
 #include "CRenderContext.h"
 #include "CResourceStore.h"
 #include "CWindowWnd.h"
 #include "TextConv.h"
+#include "UIAttr.h"
 #include "UILog.h"
 #include "WinApi.h"
 #include "WinMessages.h"
@@ -119,6 +121,12 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
     return &it->second;
   std::wstring path = CPaintManagerUI::ResolvePath(name);
   TFileStamp stamp = TFileStamp::Of(path);
+  if (auto ahead = prefetched.find(name); ahead != prefetched.end()) {
+    QImage image = ahead->second.get();
+    prefetched.erase(ahead);
+    if (!image.isNull())
+      return &images.emplace(name, TCachedImage{image, TImageInfo{image.width(), image.height()}}).first->second;
+  }
   if (StillFailed(name, stamp))
     return nullptr;
   if (fitted.count(name)) {
@@ -170,6 +178,25 @@ void CPaintManagerUI::Impl::FittedArrived(const std::wstring& name, int generati
     owner.Invalidate(RECT{0, 0, owner.GetClientSize().cx, owner.GetClientSize().cy});
   for (auto& done : waiting)
     UIGuard("CPaintManagerUI::LoadImageFitted", [&] { done(ok); });
+}
+
+void CPaintManagerUI::Impl::PrefetchRestingImages(CControlUI* root) {
+  std::vector<std::wstring> names;
+  root->ForEach([&names](CControlUI* c) {
+    if (!c->IsVisible())
+      return;
+    names.push_back(uiattr::ToImageSpec(c->GetBkImage()).file);
+    if (auto* button = dynamic_cast<CButtonUI*>(c))
+      names.push_back(button->GetNormalImage());
+  });
+  for (const std::wstring& name : names) {
+    if (name.empty() || images.count(name) || prefetched.count(name) || fitted.count(name) || failedImages.count(name))
+      continue;
+    // Packed skin pictures (no file of their own) load as before, when painted.
+    std::wstring path = CPaintManagerUI::ResolvePath(name);
+    if (TFileStamp::Of(path).exists)
+      prefetched.emplace(name, CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path)));
+  }
 }
 
 // ---- application and resources --------------------------------------------------------
@@ -687,6 +714,7 @@ bool CPaintManagerUI::IsImageFailed(const std::wstring& name) const { return m_i
 
 void CPaintManagerUI::RemoveImage(const std::wstring& name) {
   m_impl->images.erase(name);
+  m_impl->prefetched.erase(name);
   m_impl->failedImages.erase(name);
   // A decode under way read the file as it was, for someone who has let the picture go.
   auto fitted = m_impl->fitted.find(name);

@@ -35,6 +35,13 @@ void CPictureDecoder::Decode(const void* owner, const QString& path, QSize fit, 
   });
 }
 
+std::shared_future<QImage> CPictureDecoder::DecodeAhead(const QString& path) {
+  auto promise = std::make_shared<std::promise<QImage>>();
+  std::shared_future<QImage> result = promise->get_future().share();
+  m_pool.start([promise, path] { promise->set_value(DecodePictureFile(path)); });
+  return result;
+}
+
 void CPictureDecoder::Cancel(const void* owner) {
   for (auto it = m_requests.begin(); it != m_requests.end();)
     it = it->second.owner == owner ? m_requests.erase(it) : std::next(it);

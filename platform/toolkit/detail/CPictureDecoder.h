@@ -9,7 +9,9 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <future>
 #include <map>
+#include <memory>
 
 class CPictureDecoder : public QObject {
 public:
@@ -20,6 +22,8 @@ public:
   // `done` runs on the GUI thread unless Cancel(owner) comes first. GUI thread only.
   void Decode(const void* owner, const QString& path, QSize fit, Done done);
   void Cancel(const void* owner);
+  // The whole picture, for whoever waits for it. Any thread may wait.
+  std::shared_future<QImage> DecodeAhead(const QString& path);
 
 private:
   CPictureDecoder();

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -76,11 +77,15 @@ struct CPaintManagerUI::Impl {
   // Whether the name failed before and its file has not changed since.
   bool StillFailed(const std::wstring& name, const TFileStamp& stamp);
   void DecodeFitted(const std::wstring& name);
+  // Starts decoding, on worker threads, the pictures the visible controls under `root` paint
+  // at rest: the first paint then finds them decoded, or waits only for what is left.
+  void PrefetchRestingImages(CControlUI* root);
   void FittedArrived(const std::wstring& name, int generation, const QImage& image, QSize natural);
 
   CManagerObject object;
   CPaintManagerUI& owner;
   std::unordered_map<std::wstring, TFittedImage> fitted;
+  std::unordered_map<std::wstring, std::shared_future<QImage>> prefetched;  // decodes under way
   std::unordered_map<std::wstring, TCachedImage> images;
   std::unordered_map<std::wstring, TFileStamp> failedImages;
   std::map<int, std::unique_ptr<TQtFont>> fonts;  // key: (index + 1) * 8 + style
