@@ -160,19 +160,25 @@ void BM_ChangeToCachedPage200Shapes(benchmark::State& state) {
       CData::Instance().StoreShape(shape);
   }
   int page = 0;
+  double windowThread = 0;  // what the page change costs the window's thread, without the wait
   for (auto _ : state) {
     std::string key = "0003000" + std::to_string(page + 1);
     rig.pm.RemoveImage(Utf8ToWide(files[page]));  // from the disk, not the picture cache
     auto start = Clock::now();
     rig.board->OpenPage(key, CData::Instance().GetPageUrl(key, false));
     rig.Paint();
+    auto waiting = Clock::now();
     // Until the picture, decoded off this thread, is on the board too.
     while (!rig.pm.GetImageEx(Utf8ToWide(files[page])))
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto arrived = Clock::now();
     rig.Paint();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    auto end = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    windowThread += std::chrono::duration<double, std::milli>((waiting - start) + (end - arrived)).count();
     page = 1 - page;
   }
+  state.counters["window_thread_ms"] = windowThread / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ChangeToCachedPage200Shapes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
