@@ -273,6 +273,8 @@ CPaintManagerUI::CPaintManagerUI() : m_impl(std::make_unique<Impl>(*this)) {}
 
 CPaintManagerUI::~CPaintManagerUI() {
   CPictureDecoder::Instance().Cancel(m_impl.get());
+  // A window closed at once (then, often, the program) leaves no decode running.
+  CPictureDecoder::Instance().WaitForDone();
   for (auto& [qtId, timer] : m_impl->object.timers)
     m_impl->object.killTimer(qtId);
   m_impl->object.timers.clear();

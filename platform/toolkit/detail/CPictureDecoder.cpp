@@ -14,9 +14,11 @@ CPictureDecoder& CPictureDecoder::Instance() {
 }
 
 CPictureDecoder::CPictureDecoder() {
-  // A decode still running at exit uses Qt's image plugins: the wait for it is registered
-  // after they are set up, so it runs before they are torn down.
+  // A decode still running at exit uses Qt's image plugins: it is waited for when the
+  // application object goes (a program's own), or else at exit, registered after the
+  // plugins were set up so that it runs before they are torn down.
   QImageReader::supportedImageFormats();
+  qAddPostRoutine([] { Instance().m_pool.waitForDone(); });
   std::atexit([] { Instance().m_pool.waitForDone(); });
   // Two at a time: the page on show and the one fetched ahead, without crowding the CPU
   // the window and the media need.

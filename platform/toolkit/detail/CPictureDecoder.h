@@ -22,6 +22,8 @@ public:
   // `done` runs on the GUI thread unless Cancel(owner) comes first. GUI thread only.
   void Decode(const void* owner, const QString& path, QSize fit, Done done);
   void Cancel(const void* owner);
+  // Returns once no decode is running; they use Qt's image plugins, which go at exit.
+  void WaitForDone() { m_pool.waitForDone(); }
   // The whole picture, for whoever waits for it. Any thread may wait.
   std::shared_future<QImage> DecodeAhead(const QString& path);
 
