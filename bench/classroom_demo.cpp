@@ -8,6 +8,7 @@
 #include "CButtonUI.h"
 #include "CData.h"
 #include "CWhiteBoardUI.h"
+#include "COptionUI.h"
 #include "CPaintManagerUI.h"
 #include "CRichEditUI.h"
 #include "CSimProcess.h"
@@ -118,6 +119,7 @@ void BM_DemoClassAtSpeed20(benchmark::State& state) {
     ReleaseLib();
   }
 }
+
 BENCHMARK(BM_DemoClassAtSpeed20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 double Percentile(std::vector<double> values, double share) {
@@ -130,7 +132,9 @@ double Percentile(std::vector<double> values, double share) {
 // The student types while the teacher draws on a page of 2,000 shapes, 20 changes a second
 // (test-live-drawing.json): how long a typed line takes to reach the room (goal: 100 ms),
 // and the longest message of the window meanwhile. Polling the record file adds up to a
-// few milliseconds to each line.
+// few milliseconds to each line. Run it alone (--benchmark_filter=ChatWhileTeacherDraws):
+// after the demo class in the same process the session keeps that class's pages, and the
+// drawn page never comes.
 void BM_ChatWhileTeacherDraws(benchmark::State& state) {
   for (auto _ : state) {
     testsupport::TempDataDir home;
@@ -142,9 +146,20 @@ void BM_ChatWhileTeacherDraws(benchmark::State& state) {
     window.ShowWindow(true);
     CClassControls& c = window.Controls();
     bool drawing = uitest::PumpUntil(
-        [&] { return c.whiteBoardUI->GetShapeCount() >= 2001 && c.sendMsgEdt->IsVisible(); }, 60000);
-    if (!drawing)
+        [&] {
+          return c.whiteBoardUI->GetShapeCount() >= 2001 && (c.sendMsgEdt->IsVisible() || c.btnSwitchMp3->IsVisible());
+        },
+        60000);
+    // A class before may have left voice input on: the student switches to typing.
+    if (drawing && !c.sendMsgEdt->IsVisible()) {
+      uitest::Click(c.btnSwitchMp3);
+      drawing = uitest::PumpUntil([&] { return c.sendMsgEdt->IsVisible(); });
+    }
+    if (!drawing) {
+      std::fprintf(stderr, "shapes %d, text input %d, voice switch %d\n", c.whiteBoardUI->GetShapeCount(),
+                   c.sendMsgEdt->IsVisible(), c.btnSwitchMp3->IsVisible());
       state.SkipWithError("the page, the stroke or the chat input never came");
+    }
     // The class allows a line every few seconds; its clock moves on by that much per line.
     window.Commands().now = [seconds = std::int64_t{0}]() mutable { return seconds += 1000; };
     window.longest = {};
@@ -171,6 +186,7 @@ void BM_ChatWhileTeacherDraws(benchmark::State& state) {
     state.counters["messages_over_10ms"] = static_cast<double>(window.slow.size());
     window.DestroyWindow();
     CData::Instance().Logout();
+    CData::Instance().ClearPageShapes("00020001");
     ReleaseLib();
   }
 }
