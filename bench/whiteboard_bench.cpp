@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -123,7 +125,7 @@ void BM_RepaintBoard2000Shapes(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintBoard2000Shapes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same board when a shape changes between repaints: every shape is drawn again.
+// The same board when a shape moves between repaints: what it covered and covers is drawn again.
 void BM_RedrawBoard2000ShapesAfterAChange(benchmark::State& state) {
   TBoard rig;
   std::string picture = MakePicture("page1600b.png", 1600, 900);
@@ -158,15 +160,25 @@ void BM_ChangeToCachedPage200Shapes(benchmark::State& state) {
       CData::Instance().StoreShape(shape);
   }
   int page = 0;
+  double windowThread = 0;  // what the page change costs the window's thread, without the wait
   for (auto _ : state) {
     std::string key = "0003000" + std::to_string(page + 1);
     rig.pm.RemoveImage(Utf8ToWide(files[page]));  // from the disk, not the picture cache
     auto start = Clock::now();
     rig.board->OpenPage(key, CData::Instance().GetPageUrl(key, false));
     rig.Paint();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    auto waiting = Clock::now();
+    // Until the picture, decoded off this thread, is on the board too.
+    while (!rig.pm.GetImageEx(Utf8ToWide(files[page])))
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto arrived = Clock::now();
+    rig.Paint();
+    auto end = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    windowThread += std::chrono::duration<double, std::milli>((waiting - start) + (end - arrived)).count();
     page = 1 - page;
   }
+  state.counters["window_thread_ms"] = windowThread / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ChangeToCachedPage200Shapes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 

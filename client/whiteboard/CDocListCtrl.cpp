@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -56,10 +57,12 @@ CControlUI* CDocListCtrl::MakeEntry(int page, const std::wstring& thumbnail) {
   row->SetBorderColor(0);
   row->SetTag(kTagRow);
   auto* picture = new CControlUI;
-  picture->SetFixedWidth(50);
-  picture->SetFixedHeight(50);
+  picture->SetFixedWidth(kThumbSide);
+  picture->SetFixedHeight(kThumbSide);
   picture->SetBkColor(0xFFF0F0F0);
   picture->SetBkImage(thumbnail.empty() ? std::wstring(L"WhiteBoard.png") : thumbnail);
+  if (!thumbnail.empty() && std::filesystem::exists(WideToUtf8(thumbnail)))
+    FitThumb(thumbnail);
   picture->SetTag(kTagPicture);
   auto* label = new CLabelUI;
   label->SetFont(1);
@@ -84,6 +87,13 @@ CControlUI* CDocListCtrl::MakeEntry(int page, const std::wstring& thumbnail) {
       return true;
     };
   return entry;
+}
+
+// A thumbnail may be a whole page picture: it is decoded off the window's thread and kept
+// at the size of its entry only.
+void CDocListCtrl::FitThumb(const std::wstring& path) {
+  if (m_pManager)
+    m_pManager->LoadImageFitted(path, SIZE{kThumbSide, kThumbSide});
 }
 
 void CDocListCtrl::AddPage(int page, const std::wstring& thumbnail) { Add(MakeEntry(page, thumbnail)); }
@@ -247,8 +257,10 @@ LRESULT CDocListCtrl::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
     return 0;
   bHandled = true;
   const auto* request = reinterpret_cast<const TThumbRequest*>(lParam);
-  if (request && m_pManager)
+  if (request && m_pManager) {
     m_pManager->RemoveImage(Utf8ToWide(request->path));
+    FitThumb(Utf8ToWide(request->path));
+  }
   if (request)
     OnThumbFetched(request->page);
   return 0;

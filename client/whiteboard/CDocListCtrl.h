@@ -25,6 +25,7 @@ public:
 
   static constexpr WPARAM kShowPage = 22;
   static constexpr long kEntryHeight = 67;
+  static constexpr long kThumbSide = 50;
   // Tags of an entry's parts: "top", "chd1", "gcd1", "gcd2", "chd2".
   static constexpr std::uintptr_t kTagEntry = 0x746F70;
   static constexpr std::uintptr_t kTagRow = 0x63686431;
@@ -69,6 +70,7 @@ public:
 
 private:
   CControlUI* MakeEntry(int page, const std::wstring& thumbnail);
+  void FitThumb(const std::wstring& path);
   CControlUI* RowOf(int index) const;
   void OnEntryClicked(CControlUI* part);
   void StartThumbs(int around);

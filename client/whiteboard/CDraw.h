@@ -19,6 +19,8 @@ public:
   float ScaleX() const { return m_scaleX; }
   float ScaleY() const { return m_scaleY; }
   int PenWidth() const { return m_penWidth; }
+  // Everything the shape may touch on the board once placed: a change repaints this much.
+  virtual RECT PaintBounds() const = 0;
 
   // The pen the drawing clients' line widths map to.
   static int PenWidthFor(int lineWidth);

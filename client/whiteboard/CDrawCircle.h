@@ -10,8 +10,8 @@ public:
 
   // The circle's bounding square for the box.
   static RECT CircleSquare(const RECT& box);
+  RECT PaintBounds() const override;
 
 protected:
   void PaintShape(CRenderContext& rc) override;
-  RECT PaintBounds() const override;
 };

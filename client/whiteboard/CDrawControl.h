@@ -15,9 +15,8 @@ public:
   // decided by PaintBounds rather than the box alone.
   void DoPaint(CRenderContext& rc, const RECT& rcPaint) override;
   void PaintBkImage(CRenderContext& rc) override;
+  RECT PaintBounds() const override;
 
 protected:
   virtual void PaintShape(CRenderContext& rc) = 0;
-  // Everything the shape may touch on the board.
-  virtual RECT PaintBounds() const;
 };

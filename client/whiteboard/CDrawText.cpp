@@ -100,8 +100,13 @@ void CDrawText::SetPos(RECT rc, bool needInvalidate) {
   }
   std::wstring colour = m_parts.colour.empty() ? body : L"<c " + m_parts.colour + L">" + body + L"</c>";
   std::wstring text = L"<f " + std::to_wstring(FindTextFont(m_fontSize)) + L">" + colour + L"</f>";
-  if (text != m_sText)
-    SetText(text);
+  if (text != m_sText) {
+    // Not the label's SetText: it would ask the board to lay out every shape again, while
+    // the text is placed right here.
+    CControlUI::SetText(text);
+    if (m_markup)
+      SyncMarkup();
+  }
   m_measured = MeasureText(rc.right - rc.left);
   long left = rc.left + Trunc(static_cast<double>(m_record.x * m_scaleX));
   long top = rc.top + Trunc(static_cast<double>(m_record.y * m_scaleY));

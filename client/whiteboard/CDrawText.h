@@ -28,6 +28,7 @@ public:
   // measured size at the board's width.
   void SetPos(RECT rc, bool needInvalidate = true) override;
   SIZE EstimateSize(SIZE available) override;
+  RECT PaintBounds() const override { return m_rcItem; }
 
 private:
   int FindTextFont(int pixelSize);

@@ -4,6 +4,7 @@
 #include "CData.h"
 #include "CDraw.h"
 #include "CDrawFactory.h"
+#include "CDrawPath.h"
 #include "CLogFile.h"
 #include "COfficePreviewHost.h"
 #include "CRenderContext.h"
@@ -78,8 +79,9 @@ void CWhiteBoardUI::DoInit() {
     LayoutInParent();
     return true;
   };
-  if (const TImageInfo* blank = m_pManager->GetImageEx(kBlankPage))
-    m_imageRect = RECT{0, 0, blank->width, blank->height};
+  // Its size only: the window is being created, and the picture is decoded when first shown.
+  if (SIZE blank{}; m_pManager->GetImageSize(kBlankPage, blank))
+    m_imageRect = RECT{0, 0, blank.cx, blank.cy};
 }
 
 void CWhiteBoardUI::EnsureOverlays() {
@@ -175,11 +177,14 @@ long CWhiteBoardUI::ProportionalHeight(long width) const {
 void CWhiteBoardUI::SetPos(RECT rc, bool needInvalidate) {
   bool moved = rc.left != m_rcItem.left || rc.top != m_rcItem.top || rc.right != m_rcItem.right ||
                rc.bottom != m_rcItem.bottom;
+  bool resized = rc.Width() != m_rcItem.Width() || rc.Height() != m_rcItem.Height();
   if (moved || IsUpdateNeeded())
     m_shapeLayer.Invalidate();
   CContainerUI::SetPos(rc, needInvalidate);
   PlaceLaser();
   PlaceFullScreenButton();
+  if (resized)
+    DecodeShownPicture(SIZE{rc.Width(), rc.Height()});
 }
 
 void CWhiteBoardUI::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
@@ -191,10 +196,10 @@ void CWhiteBoardUI::DoPaint(CRenderContext& rc, const RECT& rcPaint) {
   CControlUI::DoPaint(rc, clip);
   // Only the part inside the parent is ever seen; a long page scrolls there.
   RECT area = SeenRect();
-  m_shapeLayer.Paint(rc, area, [this, &area](CRenderContext& layer) {
+  m_shapeLayer.Paint(rc, area, [this](CRenderContext& layer, const RECT& redrawn) {
     for (int i = 0; i < GetCount(); ++i)
       if (CControlUI* shape = GetItemAt(i); shape->IsVisible())
-        shape->DoPaint(layer, area);
+        shape->DoPaint(layer, redrawn);
   });
   rc.PopClip();
 }
@@ -208,26 +213,82 @@ int CWhiteBoardUI::GetShapeCount() const {
   return count;
 }
 
-void CWhiteBoardUI::RemoveShapes(const std::wstring* shapeId) {
+// A shape changes only the pixels it covered and covers: those are drawn again, the rest
+// of the layer and the board's layout stay as they are.
+void CWhiteBoardUI::RemoveShapes(const std::wstring* shapeId, const CControlUI* keep) {
+  bool removed = false;
   for (int i = GetCount() - 1; i >= 0; --i) {
     CControlUI* control = GetItemAt(i);
-    if (IsShape(control) && (!shapeId || control->GetUserData() == *shapeId)) {
-      RemoveAt(i);
-      m_shapeLayer.Invalidate();
-    }
+    if (!IsShape(control) || control == keep || (shapeId && control->GetUserData() != *shapeId))
+      continue;
+    if (shapeId)
+      Repaint(control);
+    RemoveWithoutLayout(i);
+    removed = true;
+  }
+  if (removed && !shapeId) {
+    m_shapeLayer.Invalidate();
+    Invalidate();
   }
 }
 
-CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record) {
+CControlUI* CWhiteBoardUI::AddShape(const ShapeRecord& record, bool repaint) {
   CControlUI* control = CDrawFactory::CreateDraw(record, m_imageRect);
   if (!control)
     return nullptr;
   // A shape without an identifier still has to be told apart from the board's own children.
   std::wstring id = Utf8ToWide(record.shapeId);
   control->SetUserData(id.empty() ? L" " : id);
-  Add(control);
-  m_shapeLayer.Invalidate();
+  AddWithoutLayout(control);
+  // A board waiting for its layout (or for any room at all) places every shape then, and
+  // draws them all anew.
+  if (!IsUpdateNeeded() && m_rcItem.Width() > 0 && m_rcItem.Height() > 0) {
+    const RECT& pad = control->GetPadding();
+    RECT inner = InnerRect();
+    control->SetPos(RECT{inner.left + pad.left, inner.top + pad.top, inner.right - pad.right, inner.bottom - pad.bottom},
+                    false);
+    if (repaint)
+      Repaint(control);
+  }
   return control;
+}
+
+// A stroke drawn in pieces repaints only its newest piece, not everything it crosses.
+CControlUI* CWhiteBoardUI::ReplaceShape(const ShapeRecord& record, const std::wstring& id) {
+  CDrawPath* before = nullptr;
+  for (int i = GetCount() - 1; i >= 0 && !before; --i)
+    if (GetItemAt(i)->GetUserData() == id)
+      before = dynamic_cast<CDrawPath*>(GetItemAt(i));
+  if (!before) {
+    RemoveShapes(&id);
+    return AddShape(record);
+  }
+  int index = GetItemIndex(before);
+  RECT growth{};
+  CControlUI* control = AddShape(record, false);
+  auto* path = dynamic_cast<CDrawPath*>(control);
+  bool grown = path && path->GetPos() == before->GetPos() && path->GrowthOver(*before, growth);
+  if (!grown)
+    Repaint(before);
+  RemoveWithoutLayout(index);
+  RemoveShapes(&id, control);
+  if (grown)
+    Repaint(growth);
+  else if (control)
+    Repaint(control);
+  return control;
+}
+
+void CWhiteBoardUI::Repaint(CControlUI* shape) {
+  const auto* draw = dynamic_cast<const CDraw*>(shape);
+  Repaint(draw ? draw->PaintBounds() : shape->GetPos());
+}
+
+void CWhiteBoardUI::Repaint(const RECT& bounds) {
+  m_shapeLayer.Invalidate(bounds);
+  if (m_pManager)
+    m_pManager->Invalidate(RECT{std::max(bounds.left, m_rcItem.left), std::max(bounds.top, m_rcItem.top),
+                                std::min(bounds.right, m_rcItem.right), std::min(bounds.bottom, m_rcItem.bottom)});
 }
 
 void CWhiteBoardUI::OpenPage(const std::string& key, const std::string& source) {
@@ -433,7 +494,7 @@ void CWhiteBoardUI::OnPageDownloaded(const MsgPayload& payload) {
       std::wstring older = m_prefetchedPicture;
       m_prefetchedPicture = file;
       ReleasePicture(older);
-      m_pManager->GetImageEx(file);
+      m_pManager->LoadImageFitted(file, ShownSize());
     }
     return;
   }
@@ -458,25 +519,69 @@ void CWhiteBoardUI::ShowPage(const std::string& key, const std::string& file) {
   if (m_prefetchedPicture == picture)
     m_prefetchedPicture.clear();
   ReleasePicture(previous);
-  const TImageInfo* info = m_pManager ? m_pManager->GetImageEx(picture) : nullptr;
-  if (!info) {
-    TheLog().Write(3, "CWhiteBoardUI::ShowPage", "loadimage failed:%s", WideToUtf8(picture).c_str());
-    if (!RefetchDamagedPage(key, file) && picture != kErrorPage && picture != kBlankPage)
-      ShowPage(key, WideToUtf8(kErrorPage));
+  SIZE size{};
+  if (!m_pManager || !m_pManager->GetImageSize(picture, size)) {
+    PictureFailed(key, file);
     return;
   }
-  m_imageRect = RECT{0, 0, info->width, info->height};
+  m_imageRect = RECT{0, 0, size.cx, size.cy};
   SetFitModeFor(m_pageKey);
   LayoutInParent();
   NeedParentUpdate();
+  DecodeShownPicture(ShownSize());
   if (m_loading)
     m_loading->Stop();
   if (pending)
     return;
   // A page shown again (a late download) gets its shapes once, not twice.
   RemoveShapes();
+  NeedUpdate();  // the whole page is laid out and drawn once, not shape by shape
   for (const ShapeRecord& record : data.GetPageShapes(key))
     AddShape(record);
+}
+
+void CWhiteBoardUI::PictureFailed(const std::string& key, const std::string& file) {
+  std::wstring picture = file.empty() ? std::wstring(kBlankPage) : Utf8ToWide(file);
+  TheLog().Write(3, "CWhiteBoardUI::ShowPage", "loadimage failed:%s", WideToUtf8(picture).c_str());
+  if (!RefetchDamagedPage(key, file) && picture != kErrorPage && picture != kBlankPage)
+    ShowPage(key, WideToUtf8(kErrorPage));
+}
+
+bool CWhiteBoardUI::IsPageFile(const std::wstring& picture) {
+  return !picture.empty() && picture != kBlankPage && picture != kErrorPage;
+}
+
+SIZE CWhiteBoardUI::ShownSize() const {
+  const CContainerUI* parent = Parent();
+  long width = m_rcItem.Width(), height = m_rcItem.Height();
+  if (parent) {
+    bool fit = m_fitMode;
+    RECT b = BoardRect(parent->GetPos(),
+                       SIZE{m_imageRect.right - m_imageRect.left, m_imageRect.bottom - m_imageRect.top}, fit);
+    width = b.right - b.left;
+    height = fit ? b.bottom - b.top : ProportionalHeight(width);
+  }
+  // Not laid out yet: the picture's own size.
+  if (width <= 0 || height <= 0)
+    return SIZE{m_imageRect.right - m_imageRect.left, m_imageRect.bottom - m_imageRect.top};
+  return SIZE{width, height};
+}
+
+// Page pictures are decoded off the window's thread at the size they are shown at; the
+// board shows its colour and the shapes until the picture is there.
+void CWhiteBoardUI::DecodeShownPicture(SIZE shown) {
+  if (!m_pManager || !IsPageFile(m_shownPicture))
+    return;
+  std::wstring picture = m_shownPicture;
+  std::weak_ptr<bool> alive = m_alive;
+  m_pManager->LoadImageFitted(picture, shown, [this, alive, picture](bool ok) {
+    if (alive.expired() || picture != m_shownPicture)
+      return;
+    if (ok)
+      Invalidate();
+    else
+      PictureFailed(m_pageKey, WideToUtf8(picture));
+  });
 }
 
 // A cached page that no longer decodes (damaged or emptied on disk) is removed and fetched
@@ -517,10 +622,8 @@ CControlUI* CWhiteBoardUI::ApplyShape(const ShapeRecord& record) {
     RemoveShapes(&id);
     return nullptr;
   }
-  if (op == "shapePositionSizeRotationChange" || op == "shapePropertiesChange") {
-    RemoveShapes(&id);
-    return AddShape(record);
-  }
+  if (op == "shapePositionSizeRotationChange" || op == "shapePropertiesChange")
+    return ReplaceShape(record, id);
   return nullptr;
 }
 

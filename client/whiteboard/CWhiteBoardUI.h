@@ -79,8 +79,21 @@ private:
   void LayoutInParent();
   long ProportionalHeight(long width) const;
   bool IsShape(CControlUI* control) const;
-  void RemoveShapes(const std::wstring* shapeId = nullptr);
-  CControlUI* AddShape(const ShapeRecord& record);
+  // Every shape, or those of `shapeId` but `keep`.
+  void RemoveShapes(const std::wstring* shapeId = nullptr, const CControlUI* keep = nullptr);
+  CControlUI* AddShape(const ShapeRecord& record, bool repaint = true);
+  CControlUI* ReplaceShape(const ShapeRecord& record, const std::wstring& id);
+  // Draws again what the shape covers, on the layer and in the window.
+  void Repaint(CControlUI* shape);
+  void Repaint(const RECT& bounds);
+  // The page picture did not load: fetched again once when it came from the cache, else
+  // the error picture.
+  void PictureFailed(const std::string& key, const std::string& file);
+  // A downloaded or local page picture, unlike the board's own skin pictures.
+  static bool IsPageFile(const std::wstring& picture);
+  // The size the page picture is shown at (the board's, or what it will be once laid out).
+  SIZE ShownSize() const;
+  void DecodeShownPicture(SIZE shown);
   void Download(const std::string& key, const std::string& url, const std::string& file);
   bool RefetchDamagedPage(const std::string& key, const std::string& file);
   void OnPageDownloaded(const MsgPayload& payload);
@@ -118,4 +131,5 @@ private:
   std::function<void(const std::wstring&)> m_messageBox;
   bool m_toldStoreFailure = false;
   CPaintLayer m_shapeLayer;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // for pictures decoded after the board went
 };

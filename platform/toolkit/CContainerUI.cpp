@@ -64,6 +64,16 @@ bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
   return true;
 }
 
+void CContainerUI::AddWithoutLayout(CControlUI* control) {
+  m_items.emplace_back(control);
+  AttachChild(control);
+}
+
+void CContainerUI::RemoveWithoutLayout(int index) {
+  if (index >= 0 && index < GetCount())
+    m_items.erase(m_items.begin() + index);
+}
+
 void CContainerUI::RemoveAll() {
   m_items.clear();
   NeedUpdate();

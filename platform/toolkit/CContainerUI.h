@@ -83,6 +83,10 @@ protected:
   void PlaceFloat(CControlUI* control);
   // Clamps a size to the control's minimum and maximum.
   static SIZE Clamp(CControlUI* control, SIZE size);
+  // For a container that places a new child itself and repaints only what it covers (the
+  // shapes of a board): unlike Add and RemoveAt, no layout of all the children follows.
+  void AddWithoutLayout(CControlUI* control);
+  void RemoveWithoutLayout(int index);
 
   std::vector<std::unique_ptr<CControlUI>> m_items;
   RECT m_rcInset;

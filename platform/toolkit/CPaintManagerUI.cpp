@@ -1,14 +1,17 @@
 #include "CPaintManagerUI.h"
 
+#include "CButtonUI.h"
 #include "CControlUI.h"
 #include "COptionUI.h"
 #include "CRenderContext.h"
 #include "CResourceStore.h"
 #include "CWindowWnd.h"
 #include "TextConv.h"
+#include "UIAttr.h"
 #include "UILog.h"
 #include "WinApi.h"
 #include "WinMessages.h"
+#include "detail/CPictureDecoder.h"
 #include "detail/DecodePicture.h"
 #include "detail/LoadFontAliases.h"
 #include "detail/PaintManagerImpl.h"
@@ -103,6 +106,16 @@ TFileStamp TFileStamp::Of(const std::wstring& path) {
                     static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
+bool CPaintManagerUI::Impl::StillFailed(const std::wstring& name, const TFileStamp& stamp) {
+  auto failed = failedImages.find(name);
+  if (failed == failedImages.end())
+    return false;
+  if (failed->second == stamp)
+    return true;
+  failedImages.erase(failed);
+  return false;
+}
+
 const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
   if (name.empty())
     return nullptr;
@@ -111,11 +124,17 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
     return &it->second;
   std::wstring path = CPaintManagerUI::ResolvePath(name);
   TFileStamp stamp = TFileStamp::Of(path);
-  auto failed = failedImages.find(name);
-  if (failed != failedImages.end()) {
-    if (failed->second == stamp)
-      return nullptr;
-    failedImages.erase(failed);
+  if (auto ahead = prefetched.find(name); ahead != prefetched.end()) {
+    QImage image = ahead->second.get();
+    prefetched.erase(ahead);
+    if (!image.isNull())
+      return &images.emplace(name, TCachedImage{image, TImageInfo{image.width(), image.height()}}).first->second;
+  }
+  if (StillFailed(name, stamp))
+    return nullptr;
+  if (fitted.count(name)) {
+    DecodeFitted(name);
+    return nullptr;
   }
   if (const TCachedImage* sharp = DoubleResolutionImage(name))
     return sharp;
@@ -151,6 +170,62 @@ const TCachedImage* CPaintManagerUI::Impl::DoubleResolutionImage(const std::wstr
   image.setDevicePixelRatio(2);
   TImageInfo info{image.width() / 2, image.height() / 2};
   return &images.emplace(name, TCachedImage{std::move(image), info, 2}).first->second;
+}
+
+void CPaintManagerUI::Impl::DecodeFitted(const std::wstring& name) {
+  TFittedImage& entry = fitted[name];
+  if (entry.inFlight)
+    return;
+  entry.inFlight = true;
+  int generation = ++entry.generation;
+  QString path = QString::fromStdWString(CPaintManagerUI::ResolvePath(name));
+  CPictureDecoder::Instance().Decode(this, path, entry.fit, [this, name, generation](const QImage& image, QSize natural) {
+    FittedArrived(name, generation, image, natural);
+  });
+}
+
+void CPaintManagerUI::Impl::FittedArrived(const std::wstring& name, int generation, const QImage& image, QSize natural) {
+  auto it = fitted.find(name);
+  if (it == fitted.end() || it->second.generation != generation)
+    return;
+  it->second.inFlight = false;
+  std::vector<std::function<void(bool)>> waiting = std::move(it->second.waiting);
+  it->second.waiting.clear();
+  bool ok = !image.isNull();
+  if (ok) {
+    images[name] = TCachedImage{image, TImageInfo{natural.width(), natural.height()}};
+  } else {
+    std::wstring path = CPaintManagerUI::ResolvePath(name);
+    failedImages[name] = TFileStamp::Of(path);
+    UILog(2, "CPaintManagerUI::LoadImageFitted", "load failed: %s", WideToUtf8(path).c_str());
+  }
+  // Whoever waits repaints what shows it; a picture nobody waits for was asked for by a paint.
+  if (waiting.empty())
+    owner.Invalidate(RECT{0, 0, owner.GetClientSize().cx, owner.GetClientSize().cy});
+  for (auto& done : waiting)
+    UIGuard("CPaintManagerUI::LoadImageFitted", [&] { done(ok); });
+}
+
+void CPaintManagerUI::Impl::PrefetchRestingImages(CControlUI* root) {
+  // A scaling screen paints the double-resolution variants, which load when painted.
+  if (qApp->devicePixelRatio() > 1.0)
+    return;
+  std::vector<std::wstring> names;
+  root->ForEach([&names](CControlUI* c) {
+    if (!c->IsVisible())
+      return;
+    names.push_back(uiattr::ToImageSpec(c->GetBkImage()).file);
+    if (auto* button = dynamic_cast<CButtonUI*>(c))
+      names.push_back(button->GetNormalImage());
+  });
+  for (const std::wstring& name : names) {
+    if (name.empty() || images.count(name) || prefetched.count(name) || fitted.count(name) || failedImages.count(name))
+      continue;
+    // Packed skin pictures (no file of their own) load as before, when painted.
+    std::wstring path = CPaintManagerUI::ResolvePath(name);
+    if (TFileStamp::Of(path).exists)
+      prefetched.emplace(name, CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path)));
+  }
 }
 
 // ---- application and resources --------------------------------------------------------
@@ -236,6 +311,9 @@ std::wstring CPaintManagerUI::ResolvePath(const std::wstring& name) {
 CPaintManagerUI::CPaintManagerUI() : m_impl(std::make_unique<Impl>(*this)) {}
 
 CPaintManagerUI::~CPaintManagerUI() {
+  CPictureDecoder::Instance().Cancel(m_impl.get());
+  // A window closed at once (then, often, the program) leaves no decode running.
+  CPictureDecoder::Instance().WaitForDone();
   for (auto& [qtId, timer] : m_impl->object.timers)
     m_impl->object.killTimer(qtId);
   m_impl->object.timers.clear();
@@ -685,11 +763,69 @@ const TImageInfo* CPaintManagerUI::GetImageEx(const std::wstring& name) {
   return image ? &image->info : nullptr;
 }
 
+bool CPaintManagerUI::GetImageSize(const std::wstring& name, SIZE& size) {
+  auto cached = m_impl->images.find(name);
+  if (cached != m_impl->images.end()) {
+    size = SIZE{cached->second.info.width, cached->second.info.height};
+    return true;
+  }
+  QSize header = PictureFileSize(QString::fromStdWString(ResolvePath(name)));
+  if (header.isValid()) {
+    size = SIZE{header.width(), header.height()};
+    return true;
+  }
+  // Not a file of its own (a packed skin picture): small enough to decode here.
+  const TImageInfo* info = m_impl->fitted.count(name) ? nullptr : GetImageEx(name);
+  if (!info)
+    return false;
+  size = SIZE{info->width, info->height};
+  return true;
+}
+
+void CPaintManagerUI::LoadImageFitted(const std::wstring& name, SIZE fit, std::function<void(bool)> done) {
+  if (name.empty()) {
+    if (done)
+      done(false);
+    return;
+  }
+  qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+  QSize want(std::max(1, qRound(fit.cx * ratio)), std::max(1, qRound(fit.cy * ratio)));
+  TFittedImage& entry = m_impl->fitted[name];
+  entry.fit = want;
+  auto cached = m_impl->images.find(name);
+  if (cached != m_impl->images.end()) {
+    QSize natural(cached->second.info.width, cached->second.info.height);
+    QSize need = natural.scaled(want, Qt::KeepAspectRatio).boundedTo(natural);
+    QSize have = cached->second.image.size();
+    // Big enough: kept. Smaller: still drawn while a larger one decodes.
+    if (have.width() >= need.width() && have.height() >= need.height()) {
+      if (done)
+        done(true);
+      return;
+    }
+  } else if (m_impl->StillFailed(name, TFileStamp::Of(ResolvePath(name)))) {
+    if (done)
+      done(false);
+    return;
+  }
+  if (done)
+    entry.waiting.push_back(std::move(done));
+  m_impl->DecodeFitted(name);
+}
+
 bool CPaintManagerUI::IsImageFailed(const std::wstring& name) const { return m_impl->failedImages.count(name) > 0; }
 
 void CPaintManagerUI::RemoveImage(const std::wstring& name) {
   m_impl->images.erase(name);
+  m_impl->prefetched.erase(name);
   m_impl->failedImages.erase(name);
+  // A decode under way read the file as it was, for someone who has let the picture go.
+  auto fitted = m_impl->fitted.find(name);
+  if (fitted != m_impl->fitted.end()) {
+    fitted->second.inFlight = false;
+    ++fitted->second.generation;
+    fitted->second.waiting.clear();
+  }
 }
 
 const TImageInfo* CPaintManagerUI::AddImage(const std::wstring& name, const std::string& bytes) {

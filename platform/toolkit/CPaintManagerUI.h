@@ -5,6 +5,7 @@
 #include "UIDefs.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,7 +116,18 @@ public:
   // Picture cache: loads on first use; null (with one log line) when it does not load. A
   // failed picture is tried again once its file appears or changes.
   const TImageInfo* GetImageEx(const std::wstring& name);
+  // The size of a picture from the cache or its file's header, without decoding it; false
+  // when the file is no picture (or claims more than any screen needs).
+  bool GetImageSize(const std::wstring& name, SIZE& size);
+  // For pictures never shown larger than `fit` (pages, thumbnails): decoded on a worker
+  // thread no larger than that (at the screen's pixel ratio, proportions kept) and drawn
+  // from that picture, so the window's thread never decodes them and a small one never
+  // holds its full size. Until it arrives it draws nothing and GetImageEx gives null.
+  // `done` runs on the GUI thread once it is ready (true) or failed (false); at once when
+  // it already is. A larger `fit` later decodes it again.
+  void LoadImageFitted(const std::wstring& name, SIZE fit, std::function<void(bool)> done = {});
   bool IsImageFailed(const std::wstring& name) const;
+  // Forgets the picture, and drops its decode under way with whoever waited for it.
   void RemoveImage(const std::wstring& name);
   // Puts a picture held in memory into the cache under `name`, in place of any file of
   // that name: for pictures that could not be stored. Null when it does not decode.

@@ -188,13 +188,17 @@ bool CRenderContext::DrawImage(const std::wstring& name, const RECT& dest, const
     return false;
   QRect target = ToQRect(dest);
   if (source) {
-    // Skin rectangles count logical pixels; a double-resolution picture has twice as many.
-    QRect from = ToQRect(*source);
-    m_painter.drawImage(target, image->image,
-                        QRect(from.topLeft() * image->scale, from.size() * image->scale));
-  }
-  else
+    // `source` counts the picture's logical pixels; what was decoded may hold more (a
+    // double-resolution variant) or fewer (a picture decoded at the size it is shown).
+    QSize logical(image->info.width, image->info.height);
+    double sx = logical.isEmpty() ? 1.0 : static_cast<double>(image->image.width()) / logical.width();
+    double sy = logical.isEmpty() ? 1.0 : static_cast<double>(image->image.height()) / logical.height();
+    QRectF part = ToQRect(*source);
+    m_painter.drawImage(QRectF(target), image->image,
+                        QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
+  } else {
     m_painter.drawImage(target, image->image);
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "TextConv.h"
 #include "UILog.h"
 #include "WinMessages.h"
+#include "detail/PaintManagerImpl.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -36,6 +37,7 @@ LRESULT WindowImplBase::OnCreate() {
   if (!root)
     return -1;
   m_pm.AttachDialog(root);
+  m_pm.GetImpl().PrefetchRestingImages(root);
   m_pm.AddNotifier(this);
   SIZE init = m_pm.GetInitSize();
   RECT client = GetClientRect();

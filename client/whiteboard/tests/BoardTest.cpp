@@ -12,9 +12,14 @@
 #include "UITestDriver.h"
 #include "WhiteboardTestSupport.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegion>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,31 @@ protected:
   CWhiteBoardUI* board = nullptr;
 };
 
+// Collects the regions the window is asked to paint.
+class CPaintWatcher : public QObject {
+public:
+  explicit CPaintWatcher(CWindowWnd& window) : m_widget(static_cast<QWidget*>(window.GetNativeWidget())) {
+    m_widget->installEventFilter(this);
+  }
+  ~CPaintWatcher() override { m_widget->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion painted;
+
+private:
+  QWidget* m_widget;
+};
+
+QRect Around(const RECT& a, const RECT& b, long reach) {
+  long left = std::min(a.left, b.left) - reach, top = std::min(a.top, b.top) - reach;
+  long right = std::max(a.right, b.right) + reach, bottom = std::max(a.bottom, b.bottom) + reach;
+  return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+               static_cast<int>(bottom - top));
+}
+
 }  // namespace
 
 TEST(BoardLayout, PicturesKeepTheirProportionsInBothModes) {
@@ -131,6 +161,29 @@ TEST_F(BoardTest, TurningPagesKeepsOnlyTheShownAndTheNextPictureDecoded) {
   uitest::PumpPending();
   EXPECT_LE(manager->GetImageCacheBytes(), 2 * onePage + 256u * 1024u);
   EXPECT_TRUE(Shows(CacheFile("00040004")));
+}
+
+// A page turn decodes nothing on the window's thread, and a page picture larger than the
+// board is kept at the board's size; its shapes still count in the picture's own pixels.
+TEST_F(BoardTest, PagePicturesDecodeOffTheWindowThreadAtTheSizeShown) {
+  AddDoc("0013", "big.pptx", 3200, 2400);
+  std::ofstream(CacheFile("00130001"), std::ios::binary) << CBoardTestHome::PngOf(3200, 2400, 0x3366CC);
+  CPaintManagerUI* manager = board->GetManager();
+  Snapshot();
+  std::size_t before = manager->GetImageCacheBytes();
+  board->OpenPage("00130001", Url("00130001"));
+  EXPECT_EQ(manager->GetImageCacheBytes(), before);  // not decoded here
+  const RECT& b = board->GetPos();
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    QImage shot = Snapshot();
+    return IsColor(shot, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 0x3366CC);
+  }));
+  EXPECT_EQ(board->GetImageRect().right, 3200);
+  EXPECT_EQ(board->GetImageRect().bottom, 2400);
+  double ratio = qGuiApp->devicePixelRatio();
+  auto shown = static_cast<std::size_t>(b.right - b.left) * static_cast<std::size_t>(b.bottom - b.top) * 4 * ratio * ratio;
+  EXPECT_LE(manager->GetImageCacheBytes(), before + shown + 64u * 1024u);
+  EXPECT_LT(shown, 3200u * 2400u * 4u / 4);
 }
 
 TEST_F(BoardTest, MissingPageRunsTheAnimationUntilItArrives) {
@@ -325,6 +378,101 @@ TEST_F(BoardTest, ShapeOperationsAddReplaceRemoveAndClear) {
   EXPECT_EQ(board->GetShapeCount(), 2);
   board->ClearPage("00100001");
   EXPECT_EQ(board->GetShapeCount(), 0);
+}
+
+// A moved shape of any kind repaints where it was and where it is, not the page: and what
+// the window then shows is what a full repaint of every shape shows.
+TEST_F(BoardTest, AMovedShapeRepaintsOnlyItsOldAndNewPlaceAndLooksAsAFullRepaint) {
+  const std::string key = "00120001";
+  AddDoc("0012", "moves.pptx", 800, 600);
+  CData::Instance().ClearPageShapes(key);
+  // A crowd of every kind over the page, so the repainted part cuts through neighbours.
+  for (int i = 0; i < 90; ++i) {
+    ShapeRecord s = Shape(1 + i % 6, static_cast<float>(10 + i * 37 % 620), static_cast<float>(10 + i * 53 % 420), 90, 70,
+                          {{0, 0}, {1, 1}, {0.2f, 0.7f}}, 0x1E90FF ^ (i * 0x0F0F0F), 1 + i % 12);
+    s.pageKey = key;
+    s.shapeId = "n" + std::to_string(i);
+    s.textMarkup = "<FONT SIZE=\"30\" COLOR=\"#208040\" ><P>crowd " + std::to_string(i) + "</P></FONT>";
+    CData::Instance().StoreShape(s);
+  }
+  board->OpenPage(key, "");
+  ASSERT_EQ(board->GetShapeCount(), 90);
+  const int kPenLineWidth = 8;
+  for (unsigned kind = 1; kind <= 6; ++kind) {
+    ShapeRecord moving = Shape(kind, 300, 220, 100, 100, {{0, 0}, {1, 0.6f}, {0.3f, 1}}, 0xC02020, kPenLineWidth);
+    moving.pageKey = key;
+    moving.shapeId = "moving";
+    moving.textMarkup = "<FONT SIZE=\"36\" COLOR=\"#c02020\" ><P>moving text</P></FONT>";
+    CControlUI* shape = board->ApplyShape(moving);
+    ASSERT_TRUE(shape) << kind;
+    Snapshot();
+    uitest::PumpPending();
+    RECT before = shape->GetPos();
+
+    CPaintWatcher watcher(window);
+    moving.operation = "shapePositionSizeRotationChange";
+    moving.x += 70;
+    moving.y += 30;
+    shape = board->ApplyShape(moving);
+    ASSERT_TRUE(shape) << kind;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !watcher.painted.isEmpty(); })) << kind;
+    uitest::PumpPending();
+    QRect allowed = Around(before, shape->GetPos(), CDraw::PenWidthFor(kPenLineWidth) + 18);
+    EXPECT_TRUE((watcher.painted - allowed).isEmpty())
+        << "kind " << kind << ": painted " << watcher.painted.boundingRect().width() << "x"
+        << watcher.painted.boundingRect().height() << " beyond " << allowed.width() << "x" << allowed.height();
+
+    QImage partial = Snapshot();
+    board->NeedUpdate();  // every shape drawn again
+    QImage full = Snapshot();
+    EXPECT_TRUE(partial == full) << "kind " << kind;
+
+    moving.operation = "shapeRemove";
+    board->ApplyShape(moving);
+    EXPECT_EQ(board->GetShapeCount(), 90);
+  }
+}
+
+// A stroke across the page, drawn in pieces, repaints each newest piece and not the page.
+TEST_F(BoardTest, AStrokeDrawnInPiecesRepaintsOnlyItsNewestPiece) {
+  AddDoc("0014", "stroke.pptx", 800, 600);
+  CData::Instance().ClearPageShapes("00140001");
+  board->OpenPage("00140001", "");
+  for (int i = 0; i < 40; ++i) {
+    ShapeRecord s = Shape(2 + i % 2, static_cast<float>(i * 19 % 700), static_cast<float>(i * 29 % 500), 80, 60,
+                          {{0, 0}, {1, 1}}, 0x208040, 3);
+    s.pageKey = "00140001";
+    s.shapeId = "n" + std::to_string(i);
+    board->ApplyShape(s);
+  }
+  ShapeRecord stroke = Shape(3, 20, 20, 760, 560, {{0, 0}, {0.02f, 0.03f}}, 0xC02020, 8);
+  stroke.pageKey = "00140001";
+  stroke.shapeId = "stroke";
+  CControlUI* path = board->ApplyShape(stroke);
+  ASSERT_TRUE(path);
+  long reach = 2 * CDraw::PenWidthFor(8) + 2;
+  for (int piece = 2; piece < 12; ++piece) {
+    Snapshot();
+    uitest::PumpPending();
+    const RECT box = path->GetPos();
+    auto at = [&](const ShapeRecord::Point& p) {
+      return RECT{box.left + static_cast<long>(p.x * (box.right - box.left)),
+                  box.top + static_cast<long>(p.y * (box.bottom - box.top)), 0, 0};
+    };
+    RECT from = at(stroke.points.back());
+    stroke.points.push_back({piece / 11.0f, (piece % 3) / 2.0f});
+    RECT to = at(stroke.points.back());
+    CPaintWatcher watcher(window);
+    stroke.operation = "shapePropertiesChange";
+    path = board->ApplyShape(stroke);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !watcher.painted.isEmpty(); }));
+    uitest::PumpPending();
+    QRect allowed = Around(RECT{from.left, from.top, from.left, from.top}, RECT{to.left, to.top, to.left, to.top}, reach + 1);
+    EXPECT_TRUE((watcher.painted - allowed).isEmpty()) << "piece " << piece;
+  }
+  QImage partial = Snapshot();
+  board->NeedUpdate();
+  EXPECT_TRUE(partial == Snapshot());
 }
 
 TEST_F(BoardTest, EmptySourceShowsTheBlankBoardWithTheStoredShapes) {

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -119,6 +122,30 @@ TEST_F(DocListTest, ManyWaitingThumbnailsStartNearestTheCurrentPage) {
     list->AddThumbRequest(page, "", "");
   list->SelectPage(1);
   EXPECT_TRUE(list->GetPendingThumbs().empty());
+}
+
+// Thumbnails that are whole page pictures are kept at the size of their entry.
+TEST_F(DocListTest, ThumbnailsKeepNoFullSizePicture) {
+  list->ClearList();
+  list->SetDocument("0005", 3);
+  std::size_t before = window.GetPaintManagerUI().GetImageCacheBytes();
+  std::vector<std::string> files;
+  for (int page = 1; page <= 3; ++page) {
+    files.push_back((home.Home().Root() / ("big-thumb" + std::to_string(page) + ".png")).string());
+    std::ofstream(files.back(), std::ios::binary) << CBoardTestHome::PngOf(1600, 1200, 0xCC3333);
+    list->AddPage(page, Utf8ToWide(files.back()));
+  }
+  window.GetPaintManagerUI().UpdateLayout();
+  CControlUI* picture = static_cast<CContainerUI*>(Row(2))->GetItemAt(0);
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    std::string path = (home.Home().Root() / "thumbs.png").string();
+    uitest::SaveWindowPng(window, path);
+    QImage shot(QString::fromStdString(path));
+    RECT r = picture->GetPos();
+    QRgb pixel = shot.pixel(static_cast<int>(r.left + r.right) / 2, static_cast<int>(r.top + r.bottom) / 2);
+    return qRed(pixel) > 0xB0 && qGreen(pixel) < 0x50;
+  }));
+  EXPECT_LT(window.GetPaintManagerUI().GetImageCacheBytes() - before, 1600u * 1200u * 4u / 4);
 }
 
 TEST_F(DocListTest, ThumbnailsArriveAndErrorPagesAreDropped) {

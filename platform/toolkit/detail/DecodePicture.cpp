@@ -27,14 +27,19 @@ QSize ClaimedSize(QImageReader& reader) {
   return size;
 }
 
-QImage Read(QImageReader& reader, const QString& name) {
-  QSize size = ClaimedSize(reader);
+bool WithinLimits(QSize size, const QString& name) {
   if (size.width() > kMaxSide || size.height() > kMaxSide ||
       static_cast<qint64>(size.width()) * size.height() > kMaxPixels) {
     UILog(2, "DecodePicture", "%s is %dx%d, larger than any screen needs: not a picture", name.toUtf8().constData(),
           size.width(), size.height());
-    return QImage();
+    return false;
   }
+  return true;
+}
+
+QImage Read(QImageReader& reader, const QString& name) {
+  if (!WithinLimits(ClaimedSize(reader), name))
+    return QImage();
   return reader.read();
 }
 
@@ -43,6 +48,26 @@ QImage Read(QImageReader& reader, const QString& name) {
 QImage DecodePictureFile(const QString& path) {
   QImageReader reader(path);
   return Read(reader, path);
+}
+
+QImage DecodePictureFile(const QString& path, QSize fit, QSize& natural) {
+  QImageReader reader(path);
+  natural = reader.size();
+  if (!WithinLimits(ClaimedSize(reader), path))
+    return QImage();
+  if (natural.isValid() && fit.isValid() && (natural.width() > fit.width() || natural.height() > fit.height()))
+    reader.setScaledSize(natural.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  QImage image = reader.read();
+  if (!natural.isValid())
+    natural = image.size();
+  return image;
+}
+
+QSize PictureFileSize(const QString& path) {
+  QImageReader reader(path);
+  QSize size = reader.size();
+  return size.isValid() && size.width() > 0 && size.height() > 0 && WithinLimits(ClaimedSize(reader), path) ? size
+                                                                                                          : QSize();
 }
 
 QImage DecodePictureBytes(const std::string& bytes) {

@@ -11,3 +11,9 @@
 // screen needs (wider or taller than 16384, or more than 64 megapixels).
 QImage DecodePictureFile(const QString& path);
 QImage DecodePictureBytes(const std::string& bytes);
+// The same, no larger than `fit` (proportions kept, never enlarged): a picture shown small
+// never takes the memory of its full size. `natural` gets the size the picture has.
+QImage DecodePictureFile(const QString& path, QSize fit, QSize& natural);
+// The size its header claims, from the header alone; invalid when the file is no picture
+// or claims more than any screen needs.
+QSize PictureFileSize(const QString& path);

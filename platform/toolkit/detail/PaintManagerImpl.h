@@ -8,8 +8,11 @@
 #include <QObject>
 
 #include <deque>
+#include <functional>
+#include <future>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 // Font style bits layered over a font of the table (markup <b>, <u>).
 constexpr unsigned kFontBold = 1;
@@ -58,15 +61,34 @@ struct TCachedImage {
   int scale = 1;    // 2 for a double-resolution variant ("name@2x.png")
 };
 
+// A picture decoded on a worker thread at the size it is shown at.
+struct TFittedImage {
+  QSize fit;               // device pixels
+  bool inFlight = false;
+  int generation = 0;      // a decode of an older generation is dropped on arrival
+  std::vector<std::function<void(bool)>> waiting;
+};
+
 struct CPaintManagerUI::Impl {
-  explicit Impl(CPaintManagerUI& owner) : object(owner) {}
+  explicit Impl(CPaintManagerUI& owner) : object(owner), owner(owner) {}
 
   const TQtFont& Font(const CPaintManagerUI& pm, int index, unsigned extraStyle);
+  // Null for a fitted picture that is not decoded yet: that starts its decode instead.
   const TCachedImage* Image(const std::wstring& name);
   // The "name@2x" variant when a screen scales above 1; null when there is none.
   const TCachedImage* DoubleResolutionImage(const std::wstring& name);
+  // Whether the name failed before and its file has not changed since.
+  bool StillFailed(const std::wstring& name, const TFileStamp& stamp);
+  void DecodeFitted(const std::wstring& name);
+  // Starts decoding, on worker threads, the pictures the visible controls under `root` paint
+  // at rest: the first paint then finds them decoded, or waits only for what is left.
+  void PrefetchRestingImages(CControlUI* root);
+  void FittedArrived(const std::wstring& name, int generation, const QImage& image, QSize natural);
 
   CManagerObject object;
+  CPaintManagerUI& owner;
+  std::unordered_map<std::wstring, TFittedImage> fitted;
+  std::unordered_map<std::wstring, std::shared_future<QImage>> prefetched;  // decodes under way
   std::unordered_map<std::wstring, TCachedImage> images;
   std::unordered_map<std::wstring, TFileStamp> failedImages;
   std::map<int, std::unique_ptr<TQtFont>> fonts;  // key: (index + 1) * 8 + style
