@@ -27,7 +27,7 @@ public:
   std::wstring GetClass() const override { return L"LayeredBox"; }
   void DoPaint(CRenderContext& rc, const RECT&) override {
     RECT disc{m_rcItem.left, m_rcItem.top, m_rcItem.left + 30, m_rcItem.top + 30};
-    m_layer.Paint(rc, disc, [&disc](CRenderContext& layer) { layer.FillEllipse(disc, 0xFF000000); });
+    m_layer.Paint(rc, disc, [&disc](CRenderContext& layer, const RECT&) { layer.FillEllipse(disc, 0xFF000000); });
     rc.DrawSprite(m_sprite, POINT{m_rcItem.left + 40, m_rcItem.top});
   }
   SIZE SpriteSize() const { return m_sprite.GetSize(); }
