@@ -8,6 +8,7 @@
 #include "CPlayerWdg.h"
 #include "CSimProcess.h"
 #include "CTeacherVideo.h"
+#include "CWhiteBoardUI.h"
 #include "ChildProcess.h"
 #include "ClassWindowFixture.h"
 #include "TempDataDir.h"
@@ -184,7 +185,9 @@ TEST_F(TeacherVideoTest, ContractedDocumentsAndFullScreenHideItExpandAndEscapeBr
   Click(C().btnExpandDoc);
   EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
 
-  Click(C().btnFullScreen);
+  uitest::MouseMove(W(), uitest::CenterOf(C().whiteBoardUI));  // the button shows over the board
+  uitest::PumpPending();
+  ASSERT_TRUE(Click(C().btnFullScreen));
   EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }));
   uitest::PressKey(W(), VK_ESCAPE);
   uitest::PumpPending();
