@@ -32,8 +32,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A sanitized build keeps shadow memory and quarantined blocks: its bounds are wider.
-#if defined(__SANITIZE_ADDRESS__)
+// A sanitized build keeps shadow memory and quarantined blocks: its bounds are wider. GCC
+// names AddressSanitizer with a macro, clang only through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_ADDRESS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(LUMORA_ADDRESS_SANITIZED)
 constexpr long kMemoryScale = 3;
 #else
 constexpr long kMemoryScale = 1;

@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <set>
+#include <iostream>
 
 #include <sys/socket.h>
 
@@ -56,6 +58,30 @@ std::chrono::steady_clock::time_point StreamStart(const std::string& query) {
   return starts.emplace(query, std::chrono::steady_clock::now()).first->second;
 }
 
+// Cameras held by "/video/hold?label=...&on=1": their streams send nothing, connections kept
+// open, until "on=0". A test freezes a camera exactly when it has seen its picture.
+std::mutex heldLock;
+std::set<std::string> heldLabels;
+
+bool IsHeld(const std::string& label) {
+  std::lock_guard guard(heldLock);
+  return heldLabels.count(label) > 0;
+}
+
+void HoldVideo(const httplib::Request& request, httplib::Response& response) {
+  const std::string label = request.has_param("label") ? request.get_param_value("label") : "TEACHER";
+  const bool on = request.has_param("on") && request.get_param_value("on") == "1";
+  {
+    std::lock_guard guard(heldLock);
+    if (on)
+      heldLabels.insert(label);
+    else
+      heldLabels.erase(label);
+  }
+  std::cerr << "lumora-sim: camera " << label << (on ? " held" : " released") << "\n";
+  response.set_content("{}", "application/json");
+}
+
 void TeacherVideo(const httplib::Request& request, httplib::Response& response, const std::atomic<bool>& stopping) {
   const double endAfter = SecondsParam(request, "end"), stallAfter = SecondsParam(request, "stall");
   const double resumeAfter = SecondsParam(request, "resume");
@@ -76,7 +102,8 @@ void TeacherVideo(const httplib::Request& request, httplib::Response& response, 
           sink.done();
           return true;
         }
-        if (stallAfter <= 0 || seconds < stallAfter || (resumeAfter > stallAfter && seconds >= resumeAfter)) {
+        bool frozen = stallAfter > 0 && seconds >= stallAfter && !(resumeAfter > stallAfter && seconds >= resumeAfter);
+        if (!frozen && !IsHeld(label)) {
           std::string part = CTeacherCamera::Part(CTeacherCamera::Frame(label, elapsed));
           if (!sink.write(part.data(), part.size()))
             return false;
@@ -241,6 +268,7 @@ void CSimHttpServer::RegisterRoutes() {
     RecordFetch(request);
     response.set_content(CSimMedia::ToneWav(440, 5), "audio/wav");
   });
+  m_server.Get("/video/hold", [](const auto& request, auto& response) { HoldVideo(request, response); });
   m_server.Get("/video/teacher.mjpg",
                [this](const auto& request, auto& response) { TeacherVideo(request, response, m_stopping); });
   m_server.Get(R"(/voice/(\d{1,2})/[A-Za-z0-9_-]{1,40}\.wav)", [this](const auto& request, auto& response) {

@@ -17,6 +17,8 @@
 
 #include <QImage>
 
+#include <httplib.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -231,12 +233,16 @@ TEST_F(TeacherVideoTest, FollowsResizeAndMaximise) {
 }
 
 TEST_F(TeacherVideoTest, AStalledStreamShowsThePictureBehindAndComesBackWithTheFrames) {
-  Play("&stall=2&resume=7");
+  Play();
   ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // The camera freezes once its picture is on screen, however long the player took to start.
+  httplib::Client simulator("127.0.0.1", m_sim->HttpPort());
+  ASSERT_TRUE(simulator.Get("/video/hold?label=TEACHER&on=1"));
   // No frozen frame is left: the teacher's picture behind shows.
   EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }, 10000));
   EXPECT_FALSE(C().playerTea->IsShowingVideo());
   EXPECT_TRUE(uitest::PumpUntil([&] { return C().playerTea->GetBkImage() == L"teacher.jpg"; }));
+  ASSERT_TRUE(simulator.Get("/video/hold?label=TEACHER&on=0"));
   EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); })) << Where();
 }
 
