@@ -24,7 +24,8 @@ using testsupport::BinDir;
 
 namespace {
 
-// A screen a student's window fills (resizable skins) or is centred on, in logical pixels.
+// A screen a student's window fills (resizable skins) or is centred on, in logical pixels
+// (a screen's pixels divided by its scale).
 struct TScreen {
   const char* name;
   long cx;
@@ -34,7 +35,8 @@ const TScreen kScreens[] = {{"800x600", 800, 600},
                             {"1366x768", 1366, 768},
                             {"1920x1080", 1920, 1080},
                             {"1366x768@1.5", 911, 512},
-                            {"1920x1080@1.5", 1280, 720}};
+                            {"1920x1080@1.5", 1280, 720},
+                            {"1920x1080@2", 960, 540}};
 
 // A skin's window with the custom classes the real windows answer: the class list for its
 // items, a plain stretching box for the others (they draw inside their own rectangle).
