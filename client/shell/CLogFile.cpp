@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -26,11 +27,10 @@ std::string ErrorText(int error) {
   return strerror_r(error, buffer, sizeof(buffer));
 }
 
-void DebugOutput(const char* text) { std::fputs(text, stderr); }
-
 }  // namespace
 
-CLogFile::CLogFile(const std::string& path) : m_message(new char[kMessageSize]()) {
+CLogFile::CLogFile(const std::string& path)
+    : m_debugOutput(std::getenv("LUMORA_DEBUG_OUTPUT") != nullptr), m_message(new char[kMessageSize]()) {
   if (path.empty())
     return;
   m_file = std::fopen(path.c_str(), "ab+");
@@ -55,6 +55,11 @@ CLogFile::~CLogFile() {
 void CLogFile::WriteBanner(const char* words) {
   std::fprintf(m_file, "********************%s%s************************\r\n", words, LocalTimeText().c_str());
   std::fflush(m_file);
+}
+
+void CLogFile::DebugOutput(const char* text) const {
+  if (m_debugOutput)
+    std::fputs(text, stderr);
 }
 
 void CLogFile::Write(int level, const char* function, const char* format, ...) {

@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide text log, <data folder>/LumoraStu.log: UTF-8, CR LF, one flushed
-// entry per call, levels 1 information, 2 warning, 3 error. Entries also go to standard
-// error, the port's debugger output.
+// entry per call, levels 1 information, 2 warning, 3 error. Entries also go to the
+// debugger output: standard error, but only when LUMORA_DEBUG_OUTPUT is set, since a
+// terminal that started the client is no debugger and a class logs a line per room event.
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -31,8 +32,10 @@ public:
 private:
   void WriteEntry(int level, const char* function, int lastError);
   void WriteBanner(const char* words);
+  void DebugOutput(const char* text) const;
 
   std::FILE* m_file = nullptr;
+  bool m_debugOutput = false;
   std::unique_ptr<char[]> m_message;
   std::mutex m_lock;
 };

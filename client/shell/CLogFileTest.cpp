@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,7 @@ protected:
 };
 
 TEST_F(LogFileTest, WritesBannersAndTheThreeLineFormats) {
+  setenv("LUMORA_DEBUG_OUTPUT", "1", 1);
   testing::internal::CaptureStderr();
   {
     CLogFile log(Path());
@@ -51,6 +53,21 @@ TEST_F(LogFileTest, WritesBannersAndTheThreeLineFormats) {
   EXPECT_NE(err.find("warning >>>parames invalid!\r\n"), std::string::npos) << err;
   EXPECT_NE(err.find("Error >>>>>Permission deniedfailed 7\r\n"), std::string::npos) << err;
   EXPECT_NE(err.find("only for the debugger\r\n"), std::string::npos) << err;
+  unsetenv("LUMORA_DEBUG_OUTPUT");
+}
+
+// A terminal that started the client is no debugger: it hears nothing unless asked.
+TEST_F(LogFileTest, TheDebuggerOutputIsSilentUnlessAskedFor) {
+  unsetenv("LUMORA_DEBUG_OUTPUT");
+  testing::internal::CaptureStderr();
+  {
+    CLogFile log(Path());
+    log.Write(1, "F", "information");
+    log.Write(2, "F", "warning");
+    log.Write(3, "F", "error");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(Content().find("error"), std::string::npos);
 }
 
 TEST_F(LogFileTest, SizeIsCheckedAtOpen) {

@@ -1,5 +1,7 @@
 #include "CCinevo.h"
 
+#include "CVlcQuiet.h"
+
 #include <cstdio>
 
 namespace {
@@ -22,6 +24,7 @@ libvlc_instance_t* CCinevo::NewEngine() {
     const char* why = libvlc_errmsg();
     std::fprintf(stderr, "[Cinevo] libvlc_new failed, playback off: %s\n", why ? why : "unknown error");
   }
+  CVlcQuiet::Attach(instance);
   return instance;
 }
 
