@@ -174,8 +174,12 @@ TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMe
   struct Case {
     int cx, cy;
   };
-  auto fits = [this](const std::string& shot) {
-    for (const Case& size : {Case{800, 600}, Case{1000, 700}, Case{1366, 768}, Case{1920, 1080}, Case{1280, 800}}) {
+  // The smallest the student can make the window, then the common screens.
+  SIZE least = W().GetPaintManagerUI().GetMinInfo();
+  ASSERT_GT(least.cy, 0);
+  auto fits = [&](const std::string& shot) {
+    for (const Case& size : {Case{least.cx, least.cy}, Case{800, 600}, Case{1000, 700}, Case{1366, 768},
+                             Case{1920, 1080}, Case{1280, 800}}) {
       std::string at = shot + "-" + std::to_string(size.cx) + "x" + std::to_string(size.cy);
       W().ResizeClient(size.cx, size.cy);
       ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().bottom == size.cy; }));
