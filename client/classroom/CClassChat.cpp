@@ -130,7 +130,7 @@ void CClassChat::CountNew(bool question) {
   // The tip remembers the tab it leads to.
   c.btnMsgTip->SetTag(static_cast<std::uintptr_t>(tab));
   c.btnMsgTip->SetText(std::to_wstring(count) + (question ? L"条新提问消息" : L"条新消息"));
-  c.btnMsgTip->SetVisible(true);
+  m_window.ShowMsgTip(true);
 }
 
 void CClassChat::Gift(const MsgPayload& payload) {

@@ -289,7 +289,7 @@ void CClassCommands::OnTabSelected(int tab) {
   }
   // btnMsgTip carries the tab its counter belongs to.
   if (c.btnMsgTip->IsOwnVisible() && static_cast<int>(c.btnMsgTip->GetTag()) == tab) {
-    c.btnMsgTip->SetVisible(false);
+    m_window.ShowMsgTip(false);
     m_window.State().newMessages = 0;
     m_window.State().newQuestions = 0;
   }

@@ -174,34 +174,66 @@ TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMe
   struct Case {
     int cx, cy;
   };
-  for (const Case& size : {Case{800, 600}, Case{1000, 700}, Case{1366, 768}, Case{1920, 1080}, Case{1280, 800}}) {
-    W().ResizeClient(size.cx, size.cy);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().bottom == size.cy; }));
-    W().GetPaintManagerUI().UpdateLayout();
-    const RECT& list = C().chatAllMsg->GetPos();
-    int whole = 0;
-    for (int i = 0; i < C().chatAllMsg->GetCount(); ++i) {
-      const RECT& entry = C().chatAllMsg->GetItemAt(i)->GetPos();
-      whole += entry.top >= list.top && entry.bottom <= list.bottom;
+  // The smallest the student can make the window, then the common screens.
+  SIZE least = W().GetPaintManagerUI().GetMinInfo();
+  ASSERT_GT(least.cy, 0);
+  auto fits = [&](const std::string& shot) {
+    for (const Case& size : {Case{least.cx, least.cy}, Case{800, 600}, Case{1000, 700}, Case{1366, 768},
+                             Case{1920, 1080}, Case{1280, 800}}) {
+      std::string at = shot + "-" + std::to_string(size.cx) + "x" + std::to_string(size.cy);
+      W().ResizeClient(size.cx, size.cy);
+      ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().bottom == size.cy; }));
+      W().GetPaintManagerUI().UpdateLayout();
+      const RECT& list = C().chatAllMsg->GetPos();
+      int whole = 0;
+      for (int i = 0; i < C().chatAllMsg->GetCount(); ++i) {
+        const RECT& entry = C().chatAllMsg->GetItemAt(i)->GetPos();
+        whole += entry.top >= list.top && entry.bottom <= list.bottom;
+      }
+      EXPECT_GE(whole, 4) << at;
+      // The teacher's row below the video stays whole, and the video keeps 4:3 room.
+      const RECT& teacher = C().teacherLayout->GetPos();
+      const RECT& row = C().teacherLayout->GetItemAt(1)->GetPos();
+      EXPECT_LE(row.bottom, teacher.bottom) << at;
+      EXPECT_GE(C().playerTea->GetHeight(), 80) << at;
+      EXPECT_LE(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4) << at;
+      // Nothing of the column runs past the window, and the input row is whole.
+      EXPECT_LE(C().rightLayout->GetItemAt(C().rightLayout->GetCount() - 1)->GetPos().bottom, size.cy) << at;
+      const RECT& input = static_cast<CControlUI*>(C().sendMsgEdt->GetParent())->GetPos();
+      EXPECT_EQ(input.bottom - input.top, 56) << at;
+      EXPECT_LE(input.bottom, C().chatLayout->GetPos().bottom) << at;
+      EXPECT_LE(C().btnSendChat->GetPos().bottom, size.cy) << at;
+      // The page list runs down to the bottom of its column.
+      EXPECT_EQ(C().doclistCtrl->GetPos().bottom, C().docLayout->GetPos().bottom) << at;
+      // Pictures to look at, beside those of the other window tests.
+      fs::path shots = fs::path(testsupport::BinDir()).parent_path() / "snapshots";
+      fs::create_directories(shots);
+      uitest::SaveWindowPng(W(), (shots / (at + ".png")).string());
     }
-    EXPECT_GE(whole, 4) << size.cx << "x" << size.cy;
-    // The teacher's row below the video stays whole, and the video keeps 4:3 room.
-    const RECT& teacher = C().teacherLayout->GetPos();
-    const RECT& row = C().teacherLayout->GetItemAt(1)->GetPos();
-    EXPECT_LE(row.bottom, teacher.bottom) << size.cx << "x" << size.cy;
-    EXPECT_GE(C().playerTea->GetHeight(), 90) << size.cx << "x" << size.cy;
-    EXPECT_LE(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4) << size.cx << "x" << size.cy;
-    // Nothing of the column runs past the window.
-    EXPECT_LE(C().rightLayout->GetItemAt(C().rightLayout->GetCount() - 1)->GetPos().bottom, size.cy);
-    EXPECT_LE(C().btnSendChat->GetPos().bottom, size.cy) << size.cx << "x" << size.cy;
-    // Pictures to look at, beside those of the other window tests.
-    fs::path shots = fs::path(testsupport::BinDir()).parent_path() / "snapshots";
-    fs::create_directories(shots);
-    uitest::SaveWindowPng(W(), (shots / ("classroom-" + std::to_string(size.cx) + "x" + std::to_string(size.cy) +
-                                         ".png")).string());
-  }
+  };
+  fits("classroom");
   // A tall window gives the video its full 4:3 height again.
   EXPECT_EQ(C().playerTea->GetHeight(), C().playerTea->GetWidth() * 3 / 4);
+
+  // On stage with his microphone open, an announcement and new questions: all share the column.
+  MsgPayload invited;
+  invited.i0 = 1;
+  Event(25, invited);
+  CloseNotices();
+  Join(Member("k5001", "0", "5001", "小明", false, true));
+  W().SetTopMessage("<TextFlow><p><span id=\"title\">公告</span><span>本节课讲分数的加减，请准备好纸和笔。</span></p></TextFlow>");
+  MemberRecord asker = Member("k20", "0", "20", "李雷");
+  MsgPayload question;
+  question.i0 = 1;
+  question.p = &asker;
+  question.s0 = "<TextFlow><p><span>这道题怎么做？</span></p></TextFlow>";
+  question.s1 = "2026-12-18 10:00:00";
+  Event(16, question);
+  ASSERT_TRUE(C().teacherAudioInteractLayout->IsVisible());
+  ASSERT_EQ(C().lblInteractStudentName->GetText(), L"小明");
+  ASSERT_TRUE(C().putTopMsg->IsVisible());
+  ASSERT_TRUE(C().btnMsgTip->IsVisible());
+  fits("classroom-busy");
 }
 
 TEST_F(ClassCommandsTest, ChatListsComeToFrontAtTheirEndAndKeepFollowing) {

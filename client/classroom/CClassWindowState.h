@@ -12,6 +12,7 @@ struct CClassWindowState {
   int handUpCountdown = 0;   // seconds left of a raised hand
   DWORD loginStartTick = 0;  // start of entering the room; 0 when idle
   int interaction = 0;       // 0 none, 1 audio, 2 video
+  bool interactionSelf = false;  // the interacting student is the student himself
   bool onStage = false;      // the teacher put the student on stage: microphone and camera go to the class
   int newMessages = 0;
   int newQuestions = 0;

@@ -83,7 +83,8 @@ void CRoomEvents::ShowDevices(const MemberRecord& member) {
   if (!IsStudent(member))
     return;
   state.interaction = member.cam ? 2 : member.mic ? 1 : 0;
-  c.teacherVideoInteractLayout->SetVisible(state.interaction != 0);
+  state.interactionSelf = member.key == CData::Instance().GetSelfMember().key;
+  ShowInteraction();
   c.lblInteractStudentName->SetText(state.interaction ? Utf8ToWide(member.name) : std::wstring());
   m_window.ShowStudentVideo(member.cam);
 }
@@ -253,10 +254,20 @@ void CRoomEvents::Invitation(int invited) {
   ShowStage();
 }
 
+void CRoomEvents::ShowInteraction() {
+  // On stage the strip already tells that his microphone is open: his box without a picture
+  // would only repeat his name.
+  const CClassWindowState& state = m_window.State();
+  bool repeated = state.onStage && state.interactionSelf && state.interaction == 1;
+  m_window.Controls().teacherVideoInteractLayout->SetVisible(state.interaction != 0 && !repeated);
+}
+
 void CRoomEvents::ShowStage() {
   CClassControls& c = m_window.Controls();
   bool onStage = m_window.State().onStage;
   c.teacherAudioInteractLayout->SetVisible(onStage);
+  static_cast<CControlUI*>(c.btnPubAVDev->GetParent())->SetVisible(!onStage);
+  ShowInteraction();
   if (!onStage)
     return;
   CData& data = CData::Instance();

@@ -37,6 +37,7 @@ private:
   void Invitation(int invited);
   // teacherAudioInteractLayout while on stage, with the student's microphone and camera as the room has them.
   void ShowStage();
+  void ShowInteraction();
   bool RemoteCommand(const MsgPayload& payload);
   void DocServers(const MsgPayload& payload);
   void VoiceMode(bool on);

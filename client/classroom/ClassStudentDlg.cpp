@@ -37,11 +37,12 @@ namespace {
 constexpr wchar_t kCaption[] = L"Lumora 直播课堂";
 constexpr int kTopMessageLineHeight = 28;
 constexpr SIZE kTopMsgButton{27, 24};
+constexpr long kLoneTipLeft = 78;
 // What the chat tab keeps on a low window: four one-line messages (name line and text) and
 // the row below them.
 constexpr long kChatTabMinHeight = 4 * 48 + 30;
 // The smallest the column's picture shrinks to.
-constexpr long kColumnPictureMinHeight = 90;
+constexpr long kColumnPictureMinHeight = 80;
 constexpr DWORD kSendMp3Pause = 4000;
 constexpr int kMusicFrames = 20;
 constexpr int kVoiceFrames = 4;
@@ -480,7 +481,15 @@ void ClassStudentDlg::ShowTeacherVideo(bool show) {
     ShowTeacherPlaceholder();
 }
 
-void ClassStudentDlg::ShowStudentVideo(bool show) { m_media.ShowStudentVideo(show); }
+void ClassStudentDlg::ShowStudentVideo(bool show) {
+  m_media.ShowStudentVideo(show);
+  FitRightColumn();
+}
+
+void ClassStudentDlg::ShowMsgTip(bool show) {
+  m_controls.btnMsgTip->SetVisible(show);
+  UpdateTopMsgButton();
+}
 
 void ClassStudentDlg::OpenDiagnostics() {
   TheLog().Write(1, "ClassStudentDlg::OpenDiagnostics", "diagnostics asked for");
@@ -521,7 +530,10 @@ void ClassStudentDlg::FitRightColumn() {
   // The column's picture keeps its aspect: 4:3 for the teacher's camera, 16:9 for the board.
   long width = c.rightLayout->GetFixedWidth();
   long natural = m_state.desktopLayout ? width * 9 / 16 : width * 3 / 4;
-  long teacherHeight = natural, studentHeight = m_studentVideoHeight;
+  // Without the student's camera his box is only his name: no empty picture.
+  bool studentPicture = c.playerStudent->IsOwnVisible();
+  long studentNatural = studentPicture ? m_studentVideoHeight : 0;
+  long teacherHeight = natural, studentHeight = studentNatural;
   bool student = c.teacherVideoInteractLayout->IsVisible();
   if (c.chatLayout->IsVisible() && c.rightLayout->GetHeight() > 0) {
     // On a low window the videos yield first (the teacher's, then the student's), so that
@@ -534,7 +546,7 @@ void ClassStudentDlg::FitRightColumn() {
         continue;
       ++shown;
       if (part == c.teacherVideoInteractLayout)
-        needed += m_studentVideoHeight + studentRow->GetFixedHeight();
+        needed += studentNatural + studentRow->GetFixedHeight();
       else if (part != c.teacherLayout && part != c.chatLayout)
         needed += part->GetFixedHeight();
     }
@@ -548,7 +560,7 @@ void ClassStudentDlg::FitRightColumn() {
     long teacherGives = std::clamp(deficit, 0L, std::max(0L, natural - kColumnPictureMinHeight));
     teacherHeight -= teacherGives;
     if (student)
-      studentHeight -= std::clamp(deficit - teacherGives, 0L, std::max(0L, m_studentVideoHeight - kColumnPictureMinHeight));
+      studentHeight -= std::clamp(deficit - teacherGives, 0L, std::max(0L, studentNatural - kColumnPictureMinHeight));
   }
   SetHeights(picture, c.teacherLayout, teacherHeight + teacherRow->GetFixedHeight(), teacherHeight);
   SetHeights(c.playerStudent, c.teacherVideoInteractLayout, studentHeight + studentRow->GetFixedHeight(), studentHeight);
@@ -580,7 +592,10 @@ void ClassStudentDlg::UpdateTopMsgButton() {
   auto* host = static_cast<CControlUI*>(bar->GetParent());
   unsigned& flags = m_state.topMessageFlags;
   bool present = flags & CClassWindowState::kTopMessagePresent;
+  CButtonUI* tip = m_controls.btnMsgTip;
   long width = host->GetWidth() > 0 ? host->GetWidth() : 300;
+  if (tip->IsOwnVisible())
+    width -= tip->GetFixedWidth() + tip->GetPadding().right;
   bar->SetTextPadding(RECT{5, 5, 5, 3});
   bar->SetMultiLine(true);
   long whole = present ? bar->MeasureText(width).cy : 0;
@@ -591,8 +606,15 @@ void ClassStudentDlg::UpdateTopMsgButton() {
   bool expanded = flags & CClassWindowState::kTopMessageExpanded;
   bar->SetMultiLine(expanded);
   bar->SetVisible(present);
-  // A height of 0 would mean "share the free space": without a message the bar is hidden.
-  host->SetVisible(present);
+  // A height of 0 would mean "share the free space": without a message or tip the row is hidden.
+  host->SetVisible(present || tip->IsOwnVisible());
+  // The tip alone stands near the row's middle; beside the announcement it keeps to the end.
+  RECT tipPadding = tip->GetPadding();
+  long tipLeft = present ? 0 : kLoneTipLeft;
+  if (tipPadding.left != tipLeft) {
+    tipPadding.left = tipLeft;
+    tip->SetPadding(tipPadding);
+  }
   host->SetFixedHeight(expanded ? whole : kTopMessageLineHeight);
   bool button = present && (expanded || (flags & CClassWindowState::kTopMessageLong));
   m_controls.btnHideTopMsg->SetNormalImage(expanded ? L"showTopMsg.png" : L"hideTopMsg.png");

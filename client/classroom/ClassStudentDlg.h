@@ -72,6 +72,7 @@ public:
   // The teacher's and the interacting student's video windows.
   void ShowTeacherVideo(bool show);
   void ShowStudentVideo(bool show);
+  void ShowMsgTip(bool show);
   // The diagnostics dialog over the chat (the send steps open it for the diagnostic code).
   void OpenDiagnostics();
 

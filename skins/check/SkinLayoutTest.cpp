@@ -92,7 +92,15 @@ const std::multimap<std::string, TScene>& Scenes() {
       {"ClassStudentDlg.xml",
        [](CPaintManagerUI& pm) {
          ClassInProgress(pm);
-         Show(pm, {L"topMsgLayout", L"putTopMsg"}, false);  // no announcement: the tabs move up
+         Show(pm, {L"putTopMsg"}, false);  // no announcement: the tip stands alone in its row
+       }},
+      {"ClassStudentDlg.xml",
+       [](CPaintManagerUI& pm) {
+         ClassInProgress(pm);
+         // On stage: the student's state takes the place of the request to speak.
+         Show(pm, {L"teacherAudioInteractLayout"});
+         pm.FindControl(L"btnPubAVDev")->GetParent()->SetVisible(false);
+         SetText(pm, L"lblStageState", L"你在台上 · 麦克风开 · 摄像头关");
        }},
       {"TestDeviceDlg.xml",
        [](CPaintManagerUI& pm) {
