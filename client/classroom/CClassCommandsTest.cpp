@@ -172,7 +172,7 @@ TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMe
   for (int k = 0; k < 8; ++k)
     C().chatAllMsg->AddChatEntry(Teacher(), L"第" + std::to_wstring(k) + L"条消息", L"10:00:00");
   struct Case {
-    int cx, cy;
+    long cx, cy;
   };
   // The smallest the student can make the window, then the common screens.
   SIZE least = W().GetPaintManagerUI().GetMinInfo();
