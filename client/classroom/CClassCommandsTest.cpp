@@ -184,13 +184,13 @@ TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMe
       W().ResizeClient(size.cx, size.cy);
       ASSERT_TRUE(uitest::PumpUntil([&] { return W().GetClientRect().bottom == size.cy; }));
       W().GetPaintManagerUI().UpdateLayout();
+      // Room for four whole messages, wherever the list happens to be scrolled (it may be
+      // gliding to its end).
       const RECT& list = C().chatAllMsg->GetPos();
-      int whole = 0;
-      for (int i = 0; i < C().chatAllMsg->GetCount(); ++i) {
-        const RECT& entry = C().chatAllMsg->GetItemAt(i)->GetPos();
-        whole += entry.top >= list.top && entry.bottom <= list.bottom;
-      }
-      EXPECT_GE(whole, 4) << at;
+      long four = 0;
+      for (int i = 0; i < 4; ++i)
+        four += C().chatAllMsg->GetItemAt(i)->GetHeight();
+      EXPECT_GE(list.bottom - list.top, four) << at;
       // The teacher's row below the video stays whole, and the video keeps 4:3 room.
       const RECT& teacher = C().teacherLayout->GetPos();
       const RECT& row = C().teacherLayout->GetItemAt(1)->GetPos();
