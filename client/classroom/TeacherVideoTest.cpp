@@ -238,8 +238,9 @@ TEST_F(TeacherVideoTest, AStalledStreamShowsThePictureBehindAndComesBackWithTheF
   // The camera freezes once its picture is on screen, however long the player took to start.
   httplib::Client simulator("127.0.0.1", m_sim->HttpPort());
   ASSERT_TRUE(simulator.Get("/video/hold?label=TEACHER&on=1"));
-  // No frozen frame is left: the teacher's picture behind shows.
-  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }, 10000));
+  // No frozen frame is left: the teacher's picture behind shows, once the player has used up
+  // what it had received (a slow sanitized player may still hold many seconds of it).
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ShowsNoFace(); }, kFirstFrameMs));
   EXPECT_FALSE(C().playerTea->IsShowingVideo());
   EXPECT_TRUE(uitest::PumpUntil([&] { return C().playerTea->GetBkImage() == L"teacher.jpg"; }));
   ASSERT_TRUE(simulator.Get("/video/hold?label=TEACHER&on=0"));
