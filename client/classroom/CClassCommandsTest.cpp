@@ -231,6 +231,7 @@ TEST_F(ClassCommandsTest, OnTheSmallestWindowTheVideoYieldsAndTheChatShowsFourMe
   Event(16, question);
   ASSERT_TRUE(C().teacherAudioInteractLayout->IsVisible());
   ASSERT_EQ(C().lblInteractStudentName->GetText(), L"小明");
+  EXPECT_EQ(C().lblStageState->GetText(), L"你在台上 · 麦克风开 · 摄像头关");
   ASSERT_TRUE(C().putTopMsg->IsVisible());
   ASSERT_TRUE(C().btnMsgTip->IsVisible());
   fits("classroom-busy");

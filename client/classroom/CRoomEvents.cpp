@@ -87,6 +87,9 @@ void CRoomEvents::ShowDevices(const MemberRecord& member) {
   ShowInteraction();
   c.lblInteractStudentName->SetText(state.interaction ? Utf8ToWide(member.name) : std::wstring());
   m_window.ShowStudentVideo(member.cam);
+  // On stage the strip tells the student's own microphone and camera, however they changed.
+  if (state.interactionSelf)
+    ShowStage();
 }
 
 void CRoomEvents::ShowMember(const MemberRecord& member) {
@@ -193,8 +196,6 @@ void CRoomEvents::MemberFlag(const MsgPayload& payload) {
   ShowMember(member);
   if (payload.i0 == kFlagMic || payload.i0 == kFlagCam) {
     ShowDevices(member);
-    if (self)
-      ShowStage();
     LogMember("user update", member);
   } else if (payload.i0 == kFlagChatBan && self) {
     m_window.AppendChatLine(value ? L"*系统消息*: 您已经被老师禁言了" : L"*系统消息*: 老师已经解除了您的禁言");
