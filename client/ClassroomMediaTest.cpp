@@ -126,8 +126,9 @@ TEST(ClassroomMediaTest, TeacherVideoShowsAndMovesAndClassMusicFollowsTheRoom) {
 TEST(ClassroomMediaTest, AStalledStreamGivesWayToTheTeachersPicture) {
   ClassroomRun run("test-video-stall.json");
   ASSERT_TRUE(WaitUntil([&] { return run.Face().size() > 500; }, kFirstFrame)) << run.Log();
-  // The camera stays on but no frame comes any more: no frozen picture is left.
-  EXPECT_TRUE(WaitUntil([&] { return run.Face().size() < 50; })) << run.Log();
+  // The camera stays on but no frame comes any more: no frozen picture is left, once the player
+  // has used up what it had received (a slow sanitized player may hold many seconds of it).
+  EXPECT_TRUE(WaitUntil([&] { return run.Face().size() < 50; }, kFirstFrame)) << run.Log();
   EXPECT_NE(run.Log().find("teacher video hidden"), std::string::npos);
 }
 
