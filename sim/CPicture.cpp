@@ -49,6 +49,19 @@ void AppendChunk(std::string& out, const char* type, const std::string& data) {
   AppendU32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
 }
 
+// An 8-bit RGB PNG file around rows already deflated (each led by its filter byte).
+std::string PngFile(long width, long height, const std::string& packed) {
+  std::string header;
+  AppendU32(header, static_cast<std::uint32_t>(width));
+  AppendU32(header, static_cast<std::uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  AppendChunk(png, "IHDR", header);
+  AppendChunk(png, "IDAT", packed);
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
 }  // namespace
 
 CPicture::CPicture(int width, int height, std::uint32_t background)
@@ -103,15 +116,7 @@ std::string CPicture::EncodePng() const {
             raw.size(), 6);
   packed.resize(packedSize);
 
-  std::string header;
-  AppendU32(header, static_cast<std::uint32_t>(m_width));
-  AppendU32(header, static_cast<std::uint32_t>(m_height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  AppendChunk(png, "IHDR", header);
-  AppendChunk(png, "IDAT", packed);
-  AppendChunk(png, "IEND", {});
-  return png;
+  return PngFile(m_width, m_height, packed);
 }
 
 std::string CPicture::EncodeJpeg(int quality) const {
@@ -166,13 +171,5 @@ std::string CPicture::WhitePng(int width, int height) {
     } while (stream.avail_out == 0);
   }
   deflateEnd(&stream);
-  std::string header;
-  AppendU32(header, static_cast<std::uint32_t>(width));
-  AppendU32(header, static_cast<std::uint32_t>(height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  AppendChunk(png, "IHDR", header);
-  AppendChunk(png, "IDAT", packed);
-  AppendChunk(png, "IEND", {});
-  return png;
+  return PngFile(width, height, packed);
 }
