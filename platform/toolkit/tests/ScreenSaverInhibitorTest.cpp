@@ -64,7 +64,9 @@ TEST_F(ScreenSaverInhibitorTest, TheDesktopsServiceOrItsPortalKeepsTheScreenOnUn
       EXPECT_TRUE(inhibitor.Inhibit("正在上课"));
       EXPECT_TRUE(inhibitor.IsHeld());
       EXPECT_TRUE(inhibitor.Inhibit("正在上课")) << "held once, asked once";
-      EXPECT_TRUE(testsupport::TextPattern(c.taken).Finds(service.Stdout())) << service.Stdout();
+      // The service answers before its line reaches our pipe: wait for the line.
+      EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::TextPattern(c.taken).Finds(service.Stdout()); }))
+          << service.Stdout();
       inhibitor.Release();
       EXPECT_FALSE(inhibitor.IsHeld());
       EXPECT_TRUE(service.WaitForOutput(c.releaseCall, 20s));
