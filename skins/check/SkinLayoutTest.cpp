@@ -102,6 +102,15 @@ const std::multimap<std::string, TScene>& Scenes() {
          pm.FindControl(L"btnPubAVDev")->GetParent()->SetVisible(false);
          SetText(pm, L"lblStageState", L"你在台上 · 麦克风开 · 摄像头关");
        }},
+      {"ClassStudentDlg.xml",
+       [](CPaintManagerUI& pm) {
+         ClassInProgress(pm);
+         // Every button the board's row can hold, and a full voice level beside the music's graph.
+         Show(pm, {L"btnChooseTest", L"btnReturnSelect", L"btnRecvPresent", L"labPresentNum",
+                   L"createWhiteBoardLayout", L"btnSwitchWhiteboard", L"audioGraphCtrl"});
+         SetText(pm, L"labPresentNum", L"x99");
+         pm.FindControl(L"micStateCtrl")->SetFixedWidth(51);
+       }},
       {"TestDeviceDlg.xml",
        [](CPaintManagerUI& pm) {
          Show(pm, {L"resolutionLayout", L"layoutShareDesktopArgument", L"outputVoiceLayout"}, false);
