@@ -4,6 +4,7 @@
 #include "CLayoutCheck.h"
 #include "CPaintManagerUI.h"
 #include "CTabLayoutUI.h"
+#include "CalendarUI.h"
 #include "ChildProcess.h"
 #include "ClassListCtrl.h"
 #include "TextConv.h"
@@ -38,8 +39,8 @@ const TScreen kScreens[] = {{"800x600", 800, 600},
                             {"1920x1080@1.5", 1280, 720},
                             {"1920x1080@2", 960, 540}};
 
-// A skin's window with the custom classes the real windows answer: the class list for its
-// items, a plain stretching box for the others (they draw inside their own rectangle).
+// A skin's window with the custom classes the real windows answer: the class list and the
+// month for their items, a plain stretching box for the others (they draw inside their own rectangle).
 class CSkinWnd : public WindowImplBase {
 public:
   explicit CSkinWnd(std::wstring skin) : m_skin(std::move(skin)) {}
@@ -48,6 +49,8 @@ public:
   CControlUI* CreateControl(const std::wstring& cls) override {
     if (cls == L"ClassListCtrl")
       return new ClassListCtrl;
+    if (cls == L"CalendarUI")
+      return new CalendarUI;
     return new CContainerUI;
   }
 
@@ -197,6 +200,9 @@ TEST_P(SkinLayoutTest, NothingIsCutCoveredOrTooLongAtAnyScreenSize) {
       ASSERT_TRUE(window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 400, 300)) << skin;
       CPaintManagerUI& pm = window.GetPaintManagerUI();
       SIZE size = pm.GetInitSize();
+      // The smallest screen a student has holds every window whole.
+      EXPECT_LE(pm.GetMinInfo().cx, kScreens[0].cx) << skin;
+      EXPECT_LE(pm.GetMinInfo().cy, kScreens[0].cy) << skin;
       // A resizable window fills the screen as the class shows it, never below its smallest size.
       if (pm.GetMinInfo().cx > 0)
         size = SIZE{std::max(screen.cx, pm.GetMinInfo().cx), std::max(screen.cy, pm.GetMinInfo().cy)};
