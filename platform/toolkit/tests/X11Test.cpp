@@ -85,6 +85,21 @@ void DoubleClickAt(CWindowWnd& wnd, POINT pt) {
   ASSERT_EQ(click.exitCode, 0) << click.err;
 }
 
+// True once a window manager holds the screen's manager selection.
+bool WindowManagerRunning() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 5, "WM_S0"), nullptr);
+  xcb_get_selection_owner_reply_t* owner =
+      atom ? xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)
+           : nullptr;
+  bool running = owner && owner->owner != XCB_NONE;
+  std::free(owner);
+  std::free(atom);
+  xcb_disconnect(connection);
+  return running;
+}
+
 // True once the window manager has taken the window into its frame and shown it.
 bool Managed(CWindowWnd& wnd) {
   auto* widget = static_cast<QWidget*>(wnd.GetNativeWidget());
@@ -104,6 +119,7 @@ bool Managed(CWindowWnd& wnd) {
 
 TEST_F(X11Test, UnderAWindowManagerADoubleClickOnTheCaptionMaximisesAndRestores) {
   testsupport::ChildProcess wm({"/usr/bin/openbox", {"--sm-disable"}, {}, {}});
+  ASSERT_TRUE(testsupport::WaitUntil(WindowManagerRunning));
   CPaintManagerUI::SetResourcePath(toolkittest::SkinDir());
   CCaptionWnd wnd;
   ASSERT_NE(wnd.Create(nullptr, L"caption", UI_WNDSTYLE_FRAME, 0, 0, 0, 400, 300), nullptr);
