@@ -78,7 +78,11 @@ CalendarUI::Cell CalendarUI::BuildCell(int index) {
 void CalendarUI::SetPos(RECT rc, bool needInvalidate) {
   long width = (rc.right - rc.left - 2 * kBorderWidth) / kColumns;
   long height = (rc.bottom - rc.top - 2 * kBorderWidth - kHeaderHeight) / kRows;
-  SizeCells(SIZE{std::clamp(width, kMinCellWidth, kCellWidth), std::clamp(height, kMinCellHeight, kCellHeight)});
+  SIZE cell{std::clamp(width, kMinCellWidth, kCellWidth), std::clamp(height, kMinCellHeight, kCellHeight)};
+  SizeCells(cell);
+  // The border runs round the cells, not round the pixels a division left over.
+  rc.right = rc.left + kColumns * cell.cx + 2 * kBorderWidth;
+  rc.bottom = rc.top + kHeaderHeight + kRows * cell.cy + 2 * kBorderWidth;
   CTileLayoutUI::SetPos(rc, needInvalidate);
 }
 
