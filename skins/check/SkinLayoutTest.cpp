@@ -80,7 +80,7 @@ void ClassInProgress(CPaintManagerUI& pm) {
                    L"fullscreenPageCtrlLayout", L"lblChatCount", L"lblQustionCount", L"layoutPlayControl",
                    L"chatTeaMsg", L"btnSendMp3", L"expandChatLayout"},
               false);
-         Show(pm, {L"btnPlayMusic", L"btnMsgTip", L"topMsgLayout", L"putTopMsg"});
+         Show(pm, {L"btnPlayMusic", L"btnMsgTip", L"topMsgLayout", L"putTopMsg", L"btnHideTopMsg"});
          SetText(pm, L"btnMsgTip", L"12条新提问消息");
          SetText(pm, L"putTopMsg", L"今天的作业：第三单元练习，周五前交");
          SetText(pm, L"labWelcome", L"欢迎您:小明");
