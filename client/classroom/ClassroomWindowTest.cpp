@@ -261,13 +261,12 @@ TEST_F(ClassroomWindowTest, TopMessageShowsMarkupAndItsButtonOnlyWhenLong) {
   m_window->SetTopMessage("<TextFlow><p><span>" + longText + "</span></p></TextFlow>");
   EXPECT_TRUE(Find(L"btnHideTopMsg")->IsOwnVisible());
   // It ends the announcement's row: the chat's first message stays uncovered.
-  uitest::PumpPending();
   const RECT& fold = Find(L"btnHideTopMsg")->GetPos();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return fold.right > fold.left; })) << "laid out";
   const RECT& row = Find(L"topMsgLayout")->GetPos();
   const RECT& tab = Find(L"chatTab")->GetPos();
   EXPECT_TRUE(fold.left >= row.left && fold.right <= row.right && fold.top >= row.top && fold.bottom <= row.bottom);
   EXPECT_LE(fold.bottom, tab.top);
-  EXPECT_GT(fold.right - fold.left, 0);
   m_window->SetTopMessage("");
   EXPECT_FALSE(bar->IsOwnVisible());
   EXPECT_FALSE(Find(L"btnHideTopMsg")->IsOwnVisible());
