@@ -4,6 +4,11 @@
 #include "ClassWindowFixture.h"
 #include "UITestDriver.h"
 
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
 namespace {
 
 class VoiceMessageTest : public ClassWindowTest {
@@ -105,6 +110,24 @@ TEST_F(VoiceMessageTest, RefusalsStartNoRecording) {
     CloseNotices();
   }
   Room().recordResult = 0;
+}
+
+TEST_F(VoiceMessageTest, WithoutASoundServerAtAllThePressSaysThereIsNoMicrophone) {
+  // The window's own microphone lookup, against a sound server address that leads nowhere.
+  const char* before = std::getenv("PULSE_SERVER");
+  std::string kept = before ? before : "";
+  setenv("PULSE_SERVER", ("unix:" + (fs::temp_directory_path() / "lumora-no-pulse" / "native").string()).c_str(), 1);
+  W().Voice().microphone = [this] { return W().Commands().VoiceMicrophone(); };
+  Press();
+  Release();
+  if (before)
+    setenv("PULSE_SERVER", kept.c_str(), 1);
+  else
+    unsetenv("PULSE_SERVER");
+  EXPECT_FALSE(W().Voice().IsRecording());
+  EXPECT_TRUE(Room().calls.empty()) << "the engine was asked to record";
+  EXPECT_EQ(Notice(), L"未检测到麦克风！");
+  EXPECT_EQ(C().btnSendMp3->GetText(), L"按住说话");
 }
 
 TEST_F(VoiceMessageTest, TheNetworkLineTipFollowsTheMouse) {

@@ -36,7 +36,6 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"Lumora 直播课堂";
 constexpr int kTopMessageLineHeight = 28;
-constexpr SIZE kTopMsgButton{27, 24};
 constexpr long kLoneTipLeft = 78;
 // What the chat tab keeps on a low window: four one-line messages (name line and text) and
 // the row below them.
@@ -114,10 +113,6 @@ void ClassStudentDlg::InitWindow() {
   CreateUserService();
   m_schedule.Start(m_events);
 
-  c.chatTab->OnSize += [this](CControlUI&) {
-    PlaceTopMsgButton();
-    return true;
-  };
   // The column's parts change size with the window and when interaction areas come and go.
   for (CControlUI* part : {static_cast<CControlUI*>(c.rightLayout), static_cast<CControlUI*>(c.chatLayout)})
     part->OnSize += [this](CControlUI&) {
@@ -596,6 +591,11 @@ void ClassStudentDlg::UpdateTopMsgButton() {
   long width = host->GetWidth() > 0 ? host->GetWidth() : 300;
   if (tip->IsOwnVisible())
     width -= tip->GetFixedWidth() + tip->GetPadding().right;
+  // The fold button takes its room whenever it may show, so that showing it never makes the
+  // text longer than it was measured.
+  CButtonUI* fold = m_controls.btnHideTopMsg;
+  if (present)
+    width -= fold->GetFixedWidth();
   bar->SetTextPadding(RECT{5, 5, 5, 3});
   bar->SetMultiLine(true);
   long whole = present ? bar->MeasureText(width).cy : 0;
@@ -617,13 +617,6 @@ void ClassStudentDlg::UpdateTopMsgButton() {
   }
   host->SetFixedHeight(expanded ? whole : kTopMessageLineHeight);
   bool button = present && (expanded || (flags & CClassWindowState::kTopMessageLong));
-  m_controls.btnHideTopMsg->SetNormalImage(expanded ? L"showTopMsg.png" : L"hideTopMsg.png");
-  m_controls.btnHideTopMsg->SetVisible(button);
-  PlaceTopMsgButton();
-}
-
-void ClassStudentDlg::PlaceTopMsgButton() {
-  const RECT& tab = m_controls.chatTab->GetPos();
-  m_controls.btnHideTopMsg->SetFloatPos(
-      RECT{tab.right - kTopMsgButton.cx, tab.top, tab.right, tab.top + kTopMsgButton.cy});
+  fold->SetNormalImage(expanded ? L"showTopMsg.png" : L"hideTopMsg.png");
+  fold->SetVisible(button);
 }

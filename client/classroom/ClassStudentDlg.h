@@ -108,7 +108,6 @@ private:
   void CreateUserService();
   void DownloadClassControlFile();
   void ToggleMaximised();
-  void PlaceTopMsgButton();
   // Sizes the picture at the top of the right column (teacher video, or the board in the
   // desktop layout) to the column and the window's height.
   void FitRightColumn();

@@ -260,6 +260,13 @@ TEST_F(ClassroomWindowTest, TopMessageShowsMarkupAndItsButtonOnlyWhenLong) {
   std::string longText(400, 'x');
   m_window->SetTopMessage("<TextFlow><p><span>" + longText + "</span></p></TextFlow>");
   EXPECT_TRUE(Find(L"btnHideTopMsg")->IsOwnVisible());
+  // It ends the announcement's row: the chat's first message stays uncovered.
+  const RECT& fold = Find(L"btnHideTopMsg")->GetPos();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return fold.right > fold.left; })) << "laid out";
+  const RECT& row = Find(L"topMsgLayout")->GetPos();
+  const RECT& tab = Find(L"chatTab")->GetPos();
+  EXPECT_TRUE(fold.left >= row.left && fold.right <= row.right && fold.top >= row.top && fold.bottom <= row.bottom);
+  EXPECT_LE(fold.bottom, tab.top);
   m_window->SetTopMessage("");
   EXPECT_FALSE(bar->IsOwnVisible());
   EXPECT_FALSE(Find(L"btnHideTopMsg")->IsOwnVisible());

@@ -32,8 +32,10 @@ CalendarUI::CalendarUI() {
 
   SetColumns(kColumns);
   SetItemSize(SIZE{kCellWidth, kCellHeight});
-  SetFixedWidth(kColumns * kCellWidth + 2 * kBorderWidth);
-  SetFixedHeight(kHeaderHeight + 6 * kCellHeight + 2 * kBorderWidth);
+  SetMinWidth(kColumns * kMinCellWidth + 2 * kBorderWidth);
+  SetMaxWidth(kColumns * kCellWidth + 2 * kBorderWidth);
+  SetMinHeight(kHeaderHeight + kRows * kMinCellHeight + 2 * kBorderWidth);
+  SetMaxHeight(kHeaderHeight + kRows * kCellHeight + 2 * kBorderWidth);
   SetInset(RECT{kBorderWidth, kBorderWidth + kHeaderHeight, kBorderWidth, kBorderWidth});
   SetBorderSize(kBorderWidth);
   SetBorderColor(kBorder);
@@ -71,6 +73,33 @@ CalendarUI::Cell CalendarUI::BuildCell(int index) {
   Add(box);
   cell.box = box;
   return cell;
+}
+
+void CalendarUI::SetPos(RECT rc, bool needInvalidate) {
+  long width = (rc.right - rc.left - 2 * kBorderWidth) / kColumns;
+  long height = (rc.bottom - rc.top - 2 * kBorderWidth - kHeaderHeight) / kRows;
+  SIZE cell{std::clamp(width, kMinCellWidth, kCellWidth), std::clamp(height, kMinCellHeight, kCellHeight)};
+  SizeCells(cell);
+  // The border runs round the cells, not round the pixels a division left over.
+  rc.right = rc.left + kColumns * cell.cx + 2 * kBorderWidth;
+  rc.bottom = rc.top + kHeaderHeight + kRows * cell.cy + 2 * kBorderWidth;
+  CTileLayoutUI::SetPos(rc, needInvalidate);
+}
+
+void CalendarUI::SizeCells(SIZE cell) {
+  if (cell.cx == GetItemSize().cx && cell.cy == GetItemSize().cy)
+    return;
+  SetItemSize(cell);
+  // The day number is centred over the cell beside its marker; a narrow cell has no room
+  // to spare for that and centres it in what is left.
+  RECT dayInset = kDayTextInset;
+  if (cell.cx < kCellWidth)
+    dayInset.left = 0;
+  for (Cell& c : m_cells) {
+    c.box->SetFixedWidth(cell.cx);
+    c.box->SetFixedHeight(cell.cy);
+    c.day->SetTextPadding(dayInset);
+  }
 }
 
 void CalendarUI::SetToday(int year, int month, int day) {

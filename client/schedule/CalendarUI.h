@@ -16,8 +16,13 @@ class CalendarUI : public CTileLayoutUI {
 public:
   static constexpr int kCells = 42;
   static constexpr int kColumns = 7;
+  static constexpr int kRows = 6;
+  // A cell's size follows the calendar's, between the least that shows its texts and the
+  // size the skin was drawn for.
   static constexpr long kCellWidth = 80;
   static constexpr long kCellHeight = 60;
+  static constexpr long kMinCellWidth = 50;
+  static constexpr long kMinCellHeight = 54;
   static constexpr long kHeaderHeight = 0;
   static constexpr int kBorderWidth = 1;
   static constexpr int kMinYear = 2000;
@@ -36,6 +41,7 @@ public:
   CalendarUI();
 
   std::wstring GetClass() const override { return L"CalendarUI"; }
+  void SetPos(RECT rc, bool needInvalidate = true) override;
 
   // Shows the month of the date (year clamped to 2000..3000, day to the month's length)
   // and selects the date.
@@ -79,6 +85,7 @@ private:
   };
 
   Cell BuildCell(int index);
+  void SizeCells(SIZE cell);
   void SetCell(int index, int year, int month, int day);
   bool OnCellEvent(int index, TEventUI& event);
   void SelectCell(int index);

@@ -24,7 +24,13 @@ constexpr long kTextColumnMin = 80;
 constexpr long kCourseHeight = 32;
 constexpr SIZE kStateLabel{110, 25};
 constexpr SIZE kEnterButton{100, 30};
+constexpr long kEnterGap = 4;  // between the state and the button below it
 constexpr long kGap = 10;
+constexpr long kScrollBarRoom = 12;
+// The narrowest list that shows the pictures and still gives the course texts their least
+// width: the item's inset and gaps, picture, time, texts, state column, and a scroll bar.
+constexpr long kPicturesFrom = 2 * kGap + kPicture.cx + kGap + kTimeBlock.cx + kGap + kTextColumnMin + kGap +
+                               kStateLabel.cx + kScrollBarRoom;
 
 CLabelUI* Label(const std::wstring& text, DWORD color, int font = 0) {
   auto* label = new CLabelUI;
@@ -42,6 +48,8 @@ void CentreInRow(CControlUI* control, long height) {
   control->SetPadding(RECT{0, top, 0, 0});
   control->SetFixedHeight(height);
 }
+
+bool PicturesFit(long listWidth) { return listWidth <= 0 || listWidth >= kPicturesFrom; }
 
 }  // namespace
 
@@ -78,6 +86,7 @@ void ClassListCtrl::AddClass(const ClassRecord& record, const std::wstring& pict
   parts.picture->SetFixedWidth(kPicture.cx);
   CentreInRow(parts.picture, kPicture.cy);
   parts.picture->SetBkImage(picture);
+  parts.picture->SetVisible(PicturesFit(GetWidth()));
   row->Add(parts.picture);
 
   auto* timeColumn = new CVerticalLayoutUI;
@@ -105,11 +114,15 @@ void ClassListCtrl::AddClass(const ClassRecord& record, const std::wstring& pict
   textColumn->Add(details);
   row->Add(textColumn);
 
+  // The state stands above the button, so that a narrow list still has room for the texts.
+  auto* stateColumn = new CVerticalLayoutUI;
+  stateColumn->SetFixedWidth(kStateLabel.cx);
   parts.state = Label(L"", kGrey, 2);
   parts.state->SetShowHtml(true);
   parts.state->SetFixedWidth(kStateLabel.cx);
-  CentreInRow(parts.state, kStateLabel.cy);
-  row->Add(parts.state);
+  CentreInRow(parts.state, kStateLabel.cy + kEnterGap + kEnterButton.cy);  // the pair centred
+  parts.state->SetFixedHeight(kStateLabel.cy);
+  stateColumn->Add(parts.state);
 
   parts.enter = new CButtonUI;
   parts.enter->SetName(Utf8ToWide(record.url));
@@ -123,8 +136,10 @@ void ClassListCtrl::AddClass(const ClassRecord& record, const std::wstring& pict
   parts.enter->SetPushedImage(L"bluebutton3.png");
   parts.enter->SetDisabledImage(L"bluebutton4.png");
   parts.enter->SetFixedWidth(kEnterButton.cx);
-  CentreInRow(parts.enter, kEnterButton.cy);
-  row->Add(parts.enter);
+  parts.enter->SetFixedHeight(kEnterButton.cy);
+  parts.enter->SetPadding(RECT{(kStateLabel.cx - kEnterButton.cx) / 2, kEnterGap, 0, 0});
+  stateColumn->Add(parts.enter);
+  row->Add(stateColumn);
 
   Add(item);
   m_records.push_back(record);
@@ -132,6 +147,15 @@ void ClassListCtrl::AddClass(const ClassRecord& record, const std::wstring& pict
   if (m_pManager)
     m_pManager->SetTimer(this, kStateTimer, kStateTimerMs);
   RefreshStates(static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+void ClassListCtrl::SetPos(RECT rc, bool needInvalidate) {
+  // On a narrow window the pictures give their room to the course texts.
+  bool pictures = PicturesFit(rc.right - rc.left);
+  for (ItemParts& parts : m_parts)
+    if (parts.picture->IsOwnVisible() != pictures)
+      parts.picture->SetVisible(pictures);
+  CListUI::SetPos(rc, needInvalidate);
 }
 
 void ClassListCtrl::RemoveAll() {

@@ -1,7 +1,8 @@
 #pragma once
 // The class items of the selected day: picture, time block and brand, course and lesson
-// with teacher and sign-ups, a live state that follows the clock, and the enter button
-// (named after the class url, tagged with its start time). Keeps a copy of the record
+// with teacher and sign-ups, a live state that follows the clock above the enter button
+// (named after the class url, tagged with its start time); a list too narrow for the
+// pictures leaves them out. Keeps a copy of the record
 // behind each item, in item order.
 #include "CListUI.h"
 #include "ClassRecord.h"
@@ -48,6 +49,7 @@ public:
   CControlUI* Picture(int item) const;
 
   void DoEvent(TEventUI& event) override;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
 
 private:
   struct ItemParts {

@@ -103,7 +103,23 @@ SIZE CLinearLayout::Layout(const std::vector<CControlUI*>& items, const RECT& rc
   }
   if (items.size() > 1)
     fixedTotal += childPadding * static_cast<long>(items.size() - 1);
-  long share = adjustable ? std::max(0L, (room - fixedTotal) / adjustable) : 0;
+  // A stretching item held by its minimum or maximum keeps that size and the others share
+  // what it leaves, so that the children still fill the room.
+  std::vector<long> held(items.size(), -1);
+  long share = 0;
+  for (bool changed = true; changed;) {
+    changed = false;
+    share = adjustable ? std::max(0L, (room - fixedTotal) / adjustable) : 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (a.Main(estimates[i]) != 0 || held[i] >= 0 || ClampMain(a, items[i], share) == share)
+        continue;
+      held[i] = ClampMain(a, items[i], share);
+      fixedTotal += held[i];
+      --adjustable;
+      changed = true;
+      break;
+    }
+  }
   // The last stretching item takes the remainder so the children fill the room exactly.
   long remainder = adjustable ? std::max(0L, room - fixedTotal - share * adjustable) : 0;
 
@@ -117,7 +133,9 @@ SIZE CLinearLayout::Layout(const std::vector<CControlUI*>& items, const RECT& rc
     SIZE sz = estimates[i];
     const RECT& pad = c->GetPadding();
     long main = a.Main(sz);
-    if (main == 0) {
+    if (held[i] >= 0) {
+      main = held[i];
+    } else if (main == 0) {
       ++seenAdjustable;
       main = share + (seenAdjustable == adjustable ? remainder : 0);
     }
@@ -136,4 +154,33 @@ SIZE CLinearLayout::Layout(const std::vector<CControlUI*>& items, const RECT& rc
     crossNeeded = std::max(crossNeeded, a.CrossPadBefore(pad) + cross + a.CrossPadAfter(pad));
   }
   return vertical ? SIZE{crossNeeded, needed} : SIZE{needed, crossNeeded};
+}
+
+std::vector<std::vector<CControlUI*>> CLinearLayout::WrapLines(const std::vector<CControlUI*>& items, long width,
+                                                               int childPadding) {
+  std::vector<std::vector<CControlUI*>> lines;
+  long used = 0;
+  for (CControlUI* c : items) {
+    const RECT& pad = c->GetPadding();
+    long cx = std::max(c->EstimateSize(SIZE{width, 0}).cx, c->GetMinWidth());
+    long outer = pad.left + cx + pad.right;
+    if (lines.empty() || used + childPadding + outer > width) {
+      lines.emplace_back();
+      used = outer;
+    } else {
+      used += childPadding + outer;
+    }
+    lines.back().push_back(c);
+  }
+  return lines;
+}
+
+long CLinearLayout::LineHeight(const std::vector<CControlUI*>& line) {
+  long tallest = 0;
+  for (CControlUI* c : line) {
+    const RECT& pad = c->GetPadding();
+    long cy = std::max(c->GetFixedHeight(), c->GetMinHeight());
+    tallest = std::max(tallest, pad.top + cy + pad.bottom);
+  }
+  return tallest;
 }

@@ -15,4 +15,11 @@ public:
   // Height the visible, non-float `items` need at `width`: stacked when vertical, side by
   // side (each at the width the layout would give it) otherwise.
   static long ContentHeight(const std::vector<CControlUI*>& items, long width, int childPadding, bool vertical);
+  // Splits side-by-side `items` into lines of at most `width`, in order: each item counts at
+  // the width it asks for, a stretching one at its minimum; an item too wide for any line
+  // gets a line of its own.
+  static std::vector<std::vector<CControlUI*>> WrapLines(const std::vector<CControlUI*>& items, long width,
+                                                         int childPadding);
+  // Height of one line of side-by-side items: the tallest with its padding.
+  static long LineHeight(const std::vector<CControlUI*>& line);
 };

@@ -299,8 +299,11 @@ void CWindowWnd::CenterWindow() {
   CWindowWnd* owner = FromHandle(m_impl->parent);
   if (owner && owner->IsVisible() && !owner->IsMinimized())
     around = owner->GetWindowRect();
-  int width = w->width();
-  int height = w->height();
+  // A window drawn for a larger screen shrinks to the work area, never below its smallest size.
+  int width = std::max(w->minimumWidth(), std::min(w->width(), static_cast<int>(work.right - work.left)));
+  int height = std::max(w->minimumHeight(), std::min(w->height(), static_cast<int>(work.bottom - work.top)));
+  if (width != w->width() || height != w->height())
+    w->resize(width, height);
   long x = (around.left + around.right - width) / 2;
   long y = (around.top + around.bottom - height) / 2;
   x = std::max(work.left, std::min(x, work.right - width));

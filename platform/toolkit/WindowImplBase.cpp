@@ -1,5 +1,7 @@
 #include "WindowImplBase.h"
 
+#include <algorithm>
+
 #include "CControlUI.h"
 #include "CDialogBuilder.h"
 #include "TextConv.h"
@@ -46,6 +48,13 @@ LRESULT WindowImplBase::OnCreate() {
   if (init.cx > 0 && init.cy > 0 && !sized)
     ResizeClient(static_cast<int>(init.cx), static_cast<int>(init.cy));
   SIZE minimum = m_pm.GetMinInfo();
+  // A screen smaller than the skin's smallest size (a high scale) still holds the whole
+  // window: its parts squeeze rather than run past the screen's edge.
+  RECT work = GetMonitorWorkArea();
+  if (work.right > work.left && work.bottom > work.top) {
+    minimum.cx = std::min(minimum.cx, work.right - work.left);
+    minimum.cy = std::min(minimum.cy, work.bottom - work.top);
+  }
   if (minimum.cx > 0 || minimum.cy > 0)
     SetMinimumSize(static_cast<int>(minimum.cx), static_cast<int>(minimum.cy));
   client = GetClientRect();

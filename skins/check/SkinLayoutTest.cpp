@@ -4,6 +4,7 @@
 #include "CLayoutCheck.h"
 #include "CPaintManagerUI.h"
 #include "CTabLayoutUI.h"
+#include "CalendarUI.h"
 #include "ChildProcess.h"
 #include "ClassListCtrl.h"
 #include "TextConv.h"
@@ -38,8 +39,8 @@ const TScreen kScreens[] = {{"800x600", 800, 600},
                             {"1920x1080@1.5", 1280, 720},
                             {"1920x1080@2", 960, 540}};
 
-// A skin's window with the custom classes the real windows answer: the class list for its
-// items, a plain stretching box for the others (they draw inside their own rectangle).
+// A skin's window with the custom classes the real windows answer: the class list and the
+// month for their items, a plain stretching box for the others (they draw inside their own rectangle).
 class CSkinWnd : public WindowImplBase {
 public:
   explicit CSkinWnd(std::wstring skin) : m_skin(std::move(skin)) {}
@@ -48,6 +49,8 @@ public:
   CControlUI* CreateControl(const std::wstring& cls) override {
     if (cls == L"ClassListCtrl")
       return new ClassListCtrl;
+    if (cls == L"CalendarUI")
+      return new CalendarUI;
     return new CContainerUI;
   }
 
@@ -77,7 +80,7 @@ void ClassInProgress(CPaintManagerUI& pm) {
                    L"fullscreenPageCtrlLayout", L"lblChatCount", L"lblQustionCount", L"layoutPlayControl",
                    L"chatTeaMsg", L"btnSendMp3", L"expandChatLayout"},
               false);
-         Show(pm, {L"btnPlayMusic", L"btnMsgTip", L"topMsgLayout", L"putTopMsg"});
+         Show(pm, {L"btnPlayMusic", L"btnMsgTip", L"topMsgLayout", L"putTopMsg", L"btnHideTopMsg"});
          SetText(pm, L"btnMsgTip", L"12条新提问消息");
          SetText(pm, L"putTopMsg", L"今天的作业：第三单元练习，周五前交");
          SetText(pm, L"labWelcome", L"欢迎您:小明");
@@ -101,6 +104,15 @@ const std::multimap<std::string, TScene>& Scenes() {
          Show(pm, {L"teacherAudioInteractLayout"});
          pm.FindControl(L"btnPubAVDev")->GetParent()->SetVisible(false);
          SetText(pm, L"lblStageState", L"你在台上 · 麦克风开 · 摄像头关");
+       }},
+      {"ClassStudentDlg.xml",
+       [](CPaintManagerUI& pm) {
+         ClassInProgress(pm);
+         // Every button the board's row can hold, and a full voice level beside the music's graph.
+         Show(pm, {L"btnChooseTest", L"btnReturnSelect", L"btnRecvPresent", L"labPresentNum",
+                   L"createWhiteBoardLayout", L"btnSwitchWhiteboard", L"audioGraphCtrl"});
+         SetText(pm, L"labPresentNum", L"x99");
+         pm.FindControl(L"micStateCtrl")->SetFixedWidth(51);
        }},
       {"TestDeviceDlg.xml",
        [](CPaintManagerUI& pm) {
@@ -188,6 +200,9 @@ TEST_P(SkinLayoutTest, NothingIsCutCoveredOrTooLongAtAnyScreenSize) {
       ASSERT_TRUE(window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 400, 300)) << skin;
       CPaintManagerUI& pm = window.GetPaintManagerUI();
       SIZE size = pm.GetInitSize();
+      // The smallest screen a student has holds every window whole.
+      EXPECT_LE(pm.GetMinInfo().cx, kScreens[0].cx) << skin;
+      EXPECT_LE(pm.GetMinInfo().cy, kScreens[0].cy) << skin;
       // A resizable window fills the screen as the class shows it, never below its smallest size.
       if (pm.GetMinInfo().cx > 0)
         size = SIZE{std::max(screen.cx, pm.GetMinInfo().cx), std::max(screen.cy, pm.GetMinInfo().cy)};

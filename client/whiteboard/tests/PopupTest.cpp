@@ -70,11 +70,13 @@ TEST(PopupPlacement, CentredOnTheButtonAboveTheToolbar) {
 TEST_F(PopupTest, DocumentPopupListsTheWhiteboardFirstAndLocalDocumentsOnlyInLocalClasses) {
   CUploadFileDlg* popup = Open(false);
   DocRecord local;
-  fs::path pdf = home.Home().Root() / "mine.pdf";
+  // A name of its own: the data folder lives as long as the process, and a second copy of a
+  // name within the same second is refused, so a name another test opens would fail by chance.
+  fs::path pdf = home.Home().Root() / "listed.pdf";
   std::ofstream(pdf) << "%PDF";
   ASSERT_TRUE(CData::Instance().AddLocalDocFile(pdf.string(), local));
   popup->AddFile(2, L"分数的加减.pdf");
-  popup->AddFile(std::atoi(local.number.c_str()), L"mine.pdf");
+  popup->AddFile(std::atoi(local.number.c_str()), L"listed.pdf");
   Show(*popup);
   ASSERT_TRUE(popup->GetHWND());
   ASSERT_EQ(popup->GetList()->GetCount(), 3);

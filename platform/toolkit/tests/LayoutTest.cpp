@@ -72,6 +72,57 @@ TEST(LayoutTest, HorizontalMirrorsVerticalAndUsesOnlyFixedHeights) {
   EXPECT_EQ(button->GetPos(), Rc(260, 50, 300, 74));
 }
 
+TEST(LayoutTest, AStretchingChildHeldByItsLimitLeavesTheRestToTheOthers) {
+  CHorizontalLayoutUI layout;
+  CControlUI* capped = Fixed(0, 0);
+  capped->SetMaxWidth(100);
+  CControlUI* floored = Fixed(0, 0);
+  floored->SetMinWidth(250);
+  CControlUI* free = Fixed(0, 0);
+  for (CControlUI* c : {capped, floored, free})
+    layout.Add(c);
+  layout.SetPos(Rc(0, 0, 600, 10));
+  // 200 each would leave 100 of the capped one empty: the free one takes it.
+  EXPECT_EQ(capped->GetPos(), Rc(0, 0, 100, 10));
+  EXPECT_EQ(floored->GetPos(), Rc(100, 0, 350, 10));
+  EXPECT_EQ(free->GetPos(), Rc(350, 0, 600, 10));
+  layout.SetPos(Rc(0, 0, 400, 10));
+  // Too narrow for an equal share: the floored one keeps its minimum, the free one takes what
+  // is left, nothing runs past the end.
+  EXPECT_EQ(capped->GetPos(), Rc(0, 0, 100, 10));
+  EXPECT_EQ(floored->GetPos(), Rc(100, 0, 350, 10));
+  EXPECT_EQ(free->GetPos(), Rc(350, 0, 400, 10));
+}
+
+TEST(LayoutTest, AWrappingRowTooNarrowForItsChildrenPutsThemOnMoreLines) {
+  CVerticalLayoutUI column;
+  auto* row = new CHorizontalLayoutUI;
+  row->SetAttribute(L"wrap", L"true");
+  row->SetAutoHeight(true);
+  row->SetInset(Rc(6, 8, 6, 8));
+  row->SetChildPadding(4);
+  CControlUI* wide = Fixed(200, 28);
+  CControlUI* gap = Fixed(0, 0);
+  CControlUI* a = Fixed(90, 20);
+  CControlUI* b = Fixed(60, 28);
+  for (CControlUI* c : {wide, gap, a, b})
+    row->Add(c);
+  column.Add(row);
+  column.Add(Fixed(0, 0));
+
+  column.SetPos(Rc(0, 0, 400, 300));  // 200 + 4 + 4 + 90 + 4 + 60 fits 388: one line as before
+  EXPECT_EQ(row->GetPos(), Rc(0, 0, 400, 44));
+  EXPECT_EQ(gap->GetPos(), Rc(210, 8, 236, 36));
+  EXPECT_EQ(b->GetPos(), Rc(334, 8, 394, 36));
+
+  column.SetPos(Rc(0, 0, 300, 300));  // 288 inside: the row goes on two lines and grows
+  EXPECT_EQ(row->GetPos(), Rc(0, 0, 300, 76));
+  EXPECT_EQ(wide->GetPos(), Rc(6, 8, 206, 36));
+  EXPECT_EQ(gap->GetPos(), Rc(210, 8, 294, 36));
+  EXPECT_EQ(a->GetPos(), Rc(6, 40, 96, 60));
+  EXPECT_EQ(b->GetPos(), Rc(100, 40, 160, 68));
+}
+
 TEST(LayoutTest, FloatChildrenSitAtTheirPosRelativeToTheParent) {
   CVerticalLayoutUI layout;
   layout.SetInset(Rc(7, 7, 7, 7));

@@ -64,13 +64,15 @@ TEST_F(ScreenSaverInhibitorTest, TheDesktopsServiceOrItsPortalKeepsTheScreenOnUn
       EXPECT_TRUE(inhibitor.Inhibit("正在上课"));
       EXPECT_TRUE(inhibitor.IsHeld());
       EXPECT_TRUE(inhibitor.Inhibit("正在上课")) << "held once, asked once";
-      // The service answers before its line reaches our pipe: wait for the line.
-      EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::TextPattern(c.taken).Finds(service.Stdout()); }))
-          << service.Stdout();
+      // The service's answer may come back before its line has reached the test through the pipe.
+      auto heard = [&](const char* pattern) {
+        return testsupport::WaitUntil([&] { return testsupport::TextPattern(pattern).Finds(service.Stdout()); });
+      };
+      EXPECT_TRUE(heard(c.taken)) << service.Stdout();
       inhibitor.Release();
       EXPECT_FALSE(inhibitor.IsHeld());
       EXPECT_TRUE(service.WaitForOutput(c.releaseCall, 20s));
-      EXPECT_TRUE(testsupport::TextPattern(c.released).Finds(service.Stdout())) << service.Stdout();
+      EXPECT_TRUE(heard(c.released)) << service.Stdout();
       inhibitor.Release();
     }
     // Going away while held hands the screen back too.

@@ -867,6 +867,31 @@ TEST(WindowEdgeTest, ScrollBarUnderTheResizeBorderTakesItsPressFirst) {
   CPaintManagerUI::SetResourcePath(L"");
 }
 
+TEST(WindowEdgeTest, AWindowDrawnLargerThanTheScreenFitsItWhenCentred) {
+  toolkittest::EnsureApp();
+  testsupport::TempDataDir dir;
+  testsupport::WriteFile(dir.Root() / "Large.xml",
+                         "<Window size=\"1400,900\" mininfo=\"1000,700\" sizebox=\"4,4,4,4\">"
+                         "<VerticalLayout name=\"root\"/></Window>");
+  CPaintManagerUI::SetResourcePath(dir.Root().wstring());
+  CTestWnd wnd(L"Large.xml");
+  ASSERT_NE(wnd.Create(nullptr, L"large", UI_WNDSTYLE_FRAME, 0, 0, 0, 1400, 900), nullptr);
+  wnd.CenterWindow();
+  const RECT work = wnd.GetMonitorWorkArea();  // the offscreen screen: 800 x 600
+  ASSERT_LT(work.right - work.left, 1000);
+  RECT rc = wnd.GetWindowRect();
+  EXPECT_EQ(rc.right - rc.left, work.right - work.left);
+  EXPECT_EQ(rc.bottom - rc.top, work.bottom - work.top);
+  EXPECT_EQ(rc.left, work.left);
+  EXPECT_EQ(rc.top, work.top);
+  auto* widget = static_cast<QWidget*>(wnd.GetNativeWidget());
+  EXPECT_LE(widget->minimumWidth(), work.right - work.left) << "its smallest size is no larger than the screen";
+  EXPECT_LE(widget->minimumHeight(), work.bottom - work.top);
+  wnd.DestroyWindow();
+  uitest::PumpPending();
+  CPaintManagerUI::SetResourcePath(L"");
+}
+
 TEST(WindowLifeTest, SystemCloseDestroysAndTheWindowDeletesItself) {
   toolkittest::EnsureApp();
   CPaintManagerUI::SetResourcePath(toolkittest::SkinDir());

@@ -1,12 +1,16 @@
 // The toolkit on a real X server (a private Xvfb): what depends on the display itself.
+#include "CContainerUI.h"
 #include "CWindowWnd.h"
 #include "ToolkitTestEnv.h"
 #include "UITestDriver.h"
+#include "WindowImplBase.h"
+#include "WindowStyles.h"
 
 #include "ChildProcess.h"
 #include "WaitUntil.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -59,7 +63,82 @@ private:
   xcb_connection_t* m_connection;
 };
 
+// The test skin's window: a caption 30 high at the top, resizable.
+class CCaptionWnd : public WindowImplBase {
+public:
+  std::wstring GetWindowClassName() const override { return L"CaptionWnd"; }
+  std::wstring GetSkinFile() override { return L"TestSkin.xml"; }
+  CControlUI* CreateControl(const std::wstring&) override { return new CContainerUI; }
+};
+
+// A real double click of the first button at a point of the window, through the X server. The
+// point is given to the server relative to the window: where a window manager put it is the
+// server's to know.
+void DoubleClickAt(CWindowWnd& wnd, POINT pt) {
+  auto* widget = static_cast<QWidget*>(wnd.GetNativeWidget());
+  testsupport::ProcessResult click = testsupport::RunProcess({"/usr/bin/xdotool",
+                                                              {"mousemove", "--window", std::to_string(widget->winId()),
+                                                               std::to_string(pt.x), std::to_string(pt.y), "click",
+                                                               "--repeat", "2", "--delay", "100", "1"},
+                                                              {},
+                                                              {}});
+  ASSERT_EQ(click.exitCode, 0) << click.err;
+}
+
+// True once a window manager holds the screen's manager selection.
+bool WindowManagerRunning() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 5, "WM_S0"), nullptr);
+  xcb_get_selection_owner_reply_t* owner =
+      atom ? xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)
+           : nullptr;
+  bool running = owner && owner->owner != XCB_NONE;
+  std::free(owner);
+  std::free(atom);
+  xcb_disconnect(connection);
+  return running;
+}
+
+// True once the window manager has taken the window into its frame and shown it.
+bool Managed(CWindowWnd& wnd) {
+  auto* widget = static_cast<QWidget*>(wnd.GetNativeWidget());
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  auto window = static_cast<xcb_window_t>(widget->winId());
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+  bool managed = tree && attributes && tree->parent != tree->root && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(tree);
+  std::free(attributes);
+  xcb_disconnect(connection);
+  return managed;
+}
+
 }  // namespace
+
+TEST_F(X11Test, UnderAWindowManagerADoubleClickOnTheCaptionMaximisesAndRestores) {
+  testsupport::ChildProcess wm({"/usr/bin/openbox", {"--sm-disable"}, {}, {}});
+  ASSERT_TRUE(testsupport::WaitUntil(WindowManagerRunning));
+  CPaintManagerUI::SetResourcePath(toolkittest::SkinDir());
+  CCaptionWnd wnd;
+  ASSERT_NE(wnd.Create(nullptr, L"caption", UI_WNDSTYLE_FRAME, 0, 0, 0, 400, 300), nullptr);
+  wnd.CenterWindow();
+  wnd.ShowWindow(true, true);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return Managed(wnd) && wnd.GetClientRect().right == 400; }));
+  const POINT onTitle{60, 20};  // the title label: no control takes the press
+  const RECT work = wnd.GetMonitorWorkArea();
+
+  DoubleClickAt(wnd, onTitle);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return wnd.IsMaximized() && wnd.GetClientRect().right == work.right - work.left; }))
+      << "maximised over the work area";
+
+  DoubleClickAt(wnd, onTitle);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !wnd.IsMaximized() && wnd.GetClientRect().right == 400; }))
+      << "restored to its size";
+  wnd.DestroyWindow();
+  CPaintManagerUI::SetResourcePath(L"");
+}
 
 TEST_F(X11Test, TranslucencyFollowsTheCompositingManager) {
   ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
