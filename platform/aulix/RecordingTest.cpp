@@ -88,12 +88,19 @@ TEST_F(RecordingTest, TheFileHoldsTheTimeTheRecordingWasHeld) {
   auto path = m_data.Root() / "voice.mp3";
   for (auto held : {std::chrono::milliseconds(1300), std::chrono::milliseconds(2300)}) {
     SCOPED_TRACE(held.count());
+    using Seconds = std::chrono::duration<double>;
     auto pressed = std::chrono::steady_clock::now();
     ASSERT_EQ(m_room->StartVoiceRecord(SineSource(), path.string()), 0);
+    auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_until(pressed + held);  // the student holds the button
+    auto releasing = std::chrono::steady_clock::now();
     m_room->StopVoiceRecord();
+    auto released = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitForRecorded(std::chrono::seconds(20)));
-    EXPECT_NEAR(testsupport::Mp3Duration(testsupport::ReadFile(path)), held.count() / 1000.0, 0.15);
+    // A loaded machine may hold the button longer than asked: the file holds what was really held.
+    double length = testsupport::Mp3Duration(testsupport::ReadFile(path));
+    EXPECT_GE(length, Seconds(releasing - started).count() - 0.15);
+    EXPECT_LE(length, Seconds(released - pressed).count() + 0.15);
   }
 }
 
