@@ -118,7 +118,7 @@ public:
     m_video = std::make_unique<CTeacherVideo>();
     m_video->SetWindow(C().playerTea->GetDisplayWindow());
     m_video->SetStream(m_sim->HttpBase() + "/video/teacher.mjpg?label=TEACHER" + query, true);
-    m_video->SetTeacher(true, true);
+    m_video->SetSender(true, true);
   }
 
   QImage Shot() {

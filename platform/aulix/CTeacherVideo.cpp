@@ -6,7 +6,7 @@
 
 #include <vlc/vlc.h>
 
-CTeacherVideo::CTeacherVideo() : m_watchdog([this] { Watch(); }) {}
+CTeacherVideo::CTeacherVideo(const char* whose) : m_whose(whose), m_watchdog([this] { Watch(); }) {}
 
 CTeacherVideo::~CTeacherVideo() {
   {
@@ -40,7 +40,7 @@ void CTeacherVideo::SetStream(const std::string& url, bool on) {
   Update();
 }
 
-void CTeacherVideo::SetTeacher(bool present, bool camera) {
+void CTeacherVideo::SetSender(bool present, bool camera) {
   std::lock_guard guard(m_lock);
   m_present = present;
   m_camera = camera;
@@ -75,7 +75,7 @@ void CTeacherVideo::Start() {
                              "--avcodec-hw=none", "--avcodec-threads=1",  "--network-caching=300"};
     m_vlc = libvlc_new(sizeof options / sizeof *options, options);
     if (!m_vlc) {
-      AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the teacher's video is not shown");
+      AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the %s's video is not shown", m_whose);
       m_streamOn = false;
       return;
     }
@@ -94,7 +94,7 @@ void CTeacherVideo::Start() {
   libvlc_media_player_play(m_player);
   m_lastShown = 0;
   m_startedAt = m_lastProgress = std::chrono::steady_clock::now();
-  AULIX_INFO("CTeacherVideo::Start", "teacher video %s", m_url.c_str());
+  AULIX_INFO("CTeacherVideo::Start", "%s video %s", m_whose, m_url.c_str());
 }
 
 void CTeacherVideo::Stop() {
@@ -104,7 +104,7 @@ void CTeacherVideo::Stop() {
     libvlc_media_player_release(m_player);
     m_player = nullptr;
     m_frames.reset();
-    AULIX_INFO("CTeacherVideo::Stop", "teacher video stopped");
+    AULIX_INFO("CTeacherVideo::Stop", "%s video stopped", m_whose);
   }
   Show(false);
 }
@@ -120,7 +120,7 @@ void CTeacherVideo::Show(bool show) {
   if (show == m_shown)
     return;
   m_shown = show;
-  AULIX_INFO("CTeacherVideo::Show", show ? "teacher video shown" : "teacher video hidden");
+  AULIX_INFO("CTeacherVideo::Show", "%s video %s", m_whose, show ? "shown" : "hidden");
 }
 
 void CTeacherVideo::Watch() {
@@ -147,7 +147,7 @@ void CTeacherVideo::Watch() {
       libvlc_media_release(media);
     }
     if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped) {
-      AULIX_INFO("CTeacherVideo::Watch", "teacher video ended (state %d)", static_cast<int>(state));
+      AULIX_INFO("CTeacherVideo::Watch", "%s video ended (state %d)", m_whose, static_cast<int>(state));
       Stop();
       m_startedAt = now;
       continue;

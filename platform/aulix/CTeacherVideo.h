@@ -1,7 +1,8 @@
 #pragma once
-// The teacher's video as the engine shows it: the room announces the teacher's camera
-// stream (event 27); while the teacher is in the room with the camera on and the client has
-// given a window for "tea", libvlc decodes the stream and each picture goes to the frame sink
+// The teacher's video as the engine shows it (and in the same way the camera of a fellow
+// student who interacts with the teacher): the room announces the camera's stream (event
+// 27); while its sender is in the room with the camera on and the client has given a window
+// for "tea" (or "stu"), libvlc decodes the stream and each picture goes to the frame sink
 // of that window (CVlcFrames). A stream that stalls or ends makes the sink idle, so the
 // client's picture behind the video shows, and is tried again a little later while the
 // camera stays on.
@@ -27,7 +28,8 @@ public:
   static constexpr std::chrono::milliseconds kStall{1500};
   static constexpr std::chrono::milliseconds kRetry{2000};
 
-  CTeacherVideo();
+  // `whose` names the video in the log ("teacher", "student").
+  explicit CTeacherVideo(const char* whose = "teacher");
   ~CTeacherVideo();
   CTeacherVideo(const CTeacherVideo&) = delete;
   CTeacherVideo& operator=(const CTeacherVideo&) = delete;
@@ -35,10 +37,10 @@ public:
   void SetWindow(NativeWindow window);
   // Always false: the control that owns the window paints the frames in its own area.
   bool Place(NativeWindow window, int x, int y, int width, int height);
-  // Event 27 for "tea": the stream address, and whether the camera streams at all.
+  // Event 27: the stream address, and whether the camera streams at all.
   void SetStream(const std::string& url, bool on);
-  // Events 6, 7, 8 and 10 about the teacher: present in the room, camera on.
-  void SetTeacher(bool present, bool camera);
+  // Events 6, 7, 8 and 10 about the camera's sender: present in the room, camera on.
+  void SetSender(bool present, bool camera);
 
   bool IsPlaying() const;
   bool IsShown() const;
@@ -51,6 +53,7 @@ private:
   void Show(bool show);
   void Watch();
 
+  const char* const m_whose;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   NativeWindow m_window = 0;
