@@ -7,6 +7,7 @@
 #include "COptionUI.h"
 #include "CPlayerWdg.h"
 #include "CSimProcess.h"
+#include "CTeacherCamera.h"
 #include "CTeacherVideo.h"
 #include "CWhiteBoardUI.h"
 #include "ChildProcess.h"
@@ -19,11 +20,22 @@
 
 #include <httplib.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -98,6 +110,78 @@ bool Near(const QRect& seen, const QRectF& expected) {
          sizeOk(found.height(), expected.height());
 }
 
+// The camera's clock as its time code shows it in `frame` of the window's picture: each bit's
+// block and its inverted twin below it must disagree, or the reading is refused (a blurred
+// or half-painted picture).
+std::optional<std::uint32_t> ReadClock(const QImage& shot, const QRectF& frame) {
+  using Camera = CTeacherCamera;
+  auto light = [&](double x, double y) {
+    QPoint at(static_cast<int>(frame.left() + x * frame.width() / kFrameW),
+              static_cast<int>(frame.top() + y * frame.height() / kFrameH));
+    return shot.rect().contains(at) ? qGray(shot.pixel(at)) : -1;
+  };
+  std::uint32_t code = 0;
+  for (int bit = 0; bit < Camera::kCodeBits; ++bit) {
+    double x = (bit + 0.5) * Camera::kCodeBlock;
+    int top = light(x, Camera::kCodeTop + Camera::kCodeRow / 2.0);
+    int bottom = light(x, Camera::kCodeTop + Camera::kCodeRow * 1.5);
+    if (top < 0 || bottom < 0 || std::abs(top - bottom) < 96)
+      return std::nullopt;
+    code = (code << 1) | (top > bottom ? 1u : 0u);
+  }
+  return code;
+}
+
+// Where the frame was painted in `area`: the bars beside it are black, the camera's picture
+// has no black at its edges.
+QRect PaintedFrame(const QImage& shot, const QRect& area) {
+  auto lit = [&](int x, int y) { return qGray(shot.pixel(x, y)) > 12; };
+  QRect within = area & shot.rect();
+  if (within.isEmpty())
+    return QRect();
+  const int midY = within.center().y(), midX = within.center().x();
+  int left = within.left(), right = within.right(), top = within.top(), bottom = within.bottom();
+  while (left < right && !lit(left, midY))
+    ++left;
+  while (right > left && !lit(right, midY))
+    --right;
+  while (top < bottom && !lit(midX, top))
+    ++top;
+  while (bottom > top && !lit(midX, bottom))
+    --bottom;
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+std::uint32_t ClockNow() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// Every core busy for the life of this object, at the lowest priority: the machine a
+// student has while other programs work, without starving the rest of the test run.
+class CoreLoad {
+public:
+  CoreLoad() {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+      m_threads.emplace_back([this] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+        volatile std::uint64_t spin = 0;
+        while (!m_stop.load(std::memory_order_relaxed))
+          spin = spin + 1;
+      });
+  }
+  ~CoreLoad() {
+    m_stop = true;
+    for (auto& thread : m_threads)
+      thread.join();
+  }
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::vector<std::thread> m_threads;
+};
+
 class TeacherVideoTest : public ClassWindowTest {
 public:
   void SetUp() override {
@@ -121,12 +205,7 @@ public:
     m_video->SetSender(true, true);
   }
 
-  QImage Shot() {
-    std::string path = (m_dir.Root() / "shot.png").string();
-    if (!uitest::SaveWindowPng(W(), path))
-      return QImage();
-    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-  }
+  QImage Shot() { return uitest::GrabWindow(W()); }
 
   // The whole frame shows, exactly in the teacher video's area.
   bool ShowsFrameInPlace() {
@@ -176,6 +255,46 @@ TEST_F(TeacherVideoTest, ShowsTheStreamInItsAreaAndKeepsMoving) {
     ASSERT_TRUE(uitest::PumpUntil([&] { return (now = Shot().copy(inside)) != before; }, 5000)) << "look " << look;
     before = now;
   }
+}
+
+// A live picture stays live: over a minute of class with every core busy the picture keeps
+// changing and the camera's clock in it stays within 2 s of the wall clock. A player that
+// queues what it cannot decode in time falls further behind with every second.
+TEST_F(TeacherVideoTest, StaysLiveForAMinuteWithEveryCoreBusy) {
+  using namespace std::chrono;
+  CoreLoad load;
+  // The desktop layout gives the picture the board's area: the time code reads sharp there.
+  MsgPayload mode;
+  mode.i0 = 3;
+  Event(3, mode);
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  const QRect inside = Device(C().playerTea->GetDisplayPos());
+  const QRectF frame = PaintedFrame(Shot(), inside);
+  QImage before = Shot().copy(inside);
+  int readings = 0;
+  long worst = 0;
+  const auto end = steady_clock::now() + seconds(60);
+  while (steady_clock::now() < end) {
+    QImage shot;
+    // A picture that stands still for 2 s is behind by as much: a freeze fails here.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return (shot = Shot()).copy(inside) != before; }, 2000))
+        << "the picture froze after " << readings << " clock readings";
+    const std::uint32_t now = ClockNow();
+    before = shot.copy(inside);
+    std::optional<std::uint32_t> clock = ReadClock(shot, frame);
+    if (!clock)
+      continue;
+    ++readings;
+    // Both clocks are this machine's; the difference is how old the picture is.
+    long behind = static_cast<std::int32_t>(now - *clock);
+    ASSERT_GE(behind, -50) << "a clock from the future: the time code was misread";
+    ASSERT_LT(behind, 2000) << "the picture is " << behind << " ms behind after " << readings << " readings";
+    worst = std::max(worst, behind);
+  }
+  // At least one reading a second: the code is read, not skipped as blurred.
+  EXPECT_GE(readings, 60);
+  std::printf("clock readings %d, at most %ld ms behind\n", readings, worst);
 }
 
 TEST_F(TeacherVideoTest, ContractedDocumentsAndFullScreenHideItExpandAndEscapeBringItBack) {

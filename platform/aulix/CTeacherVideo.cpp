@@ -81,14 +81,18 @@ void CTeacherVideo::Start() {
     }
     CVlcLog::Attach(m_vlc);
   }
-  libvlc_media_t* media = libvlc_media_new_location(m_vlc, m_url.c_str());
+  // The stream is read by a feed of ours that keeps only the newest picture: a live picture
+  // stays live however slowly the player decodes.
+  auto feed = std::make_unique<CCameraFeed>(m_url);
+  libvlc_media_t* media = feed->NewMedia(m_vlc);
   if (!media)
     return;
-  libvlc_media_add_option(media, ":demux=mjpeg");
   m_player = libvlc_media_player_new_from_media(media);
   libvlc_media_release(media);
   if (!m_player)
     return;
+  m_feed = std::move(feed);
+  m_feed->Start();
   m_frames = std::make_unique<CVlcFrames>(m_window);
   m_frames->Attach(m_player);
   libvlc_media_player_play(m_player);
@@ -99,11 +103,14 @@ void CTeacherVideo::Start() {
 
 void CTeacherVideo::Stop() {
   if (m_player) {
+    // The player may be waiting for a picture: the feed's end lets it stop.
+    m_feed->Stop();
     // Joins libvlc's threads: no picture reaches the window after this.
     libvlc_media_player_stop(m_player);
     libvlc_media_player_release(m_player);
     m_player = nullptr;
     m_frames.reset();
+    m_feed.reset();
     AULIX_INFO("CTeacherVideo::Stop", "%s video stopped", m_whose);
   }
   Show(false);

@@ -10,6 +10,7 @@
 // Threads: the room session's thread reports the room's state, the GUI thread gives and
 // places the window; a watchdog thread of its own checks progress. All under one lock.
 #include "AulixTypes.h"
+#include "CCameraFeed.h"
 #include "CVlcFrames.h"
 
 #include <chrono>
@@ -65,6 +66,7 @@ private:
   bool m_quit = false;
   libvlc_instance_t* m_vlc = nullptr;
   libvlc_media_player_t* m_player = nullptr;
+  std::unique_ptr<CCameraFeed> m_feed;
   std::unique_ptr<CVlcFrames> m_frames;
   long long m_lastShown = 0;  // pictures delivered so far
   std::chrono::steady_clock::time_point m_lastProgress;
