@@ -250,9 +250,13 @@ TEST_F(TeacherVideoTest, ShowsTheStreamInItsAreaAndKeepsMoving) {
   // Moving shapes and the clock: every look differs from the one before.
   QRect inside = Device(C().playerTea->GetDisplayPos());
   QImage before = Shot().copy(inside);
-  for (int look = 0; look < 5; ++look) {
+  // Three seconds of frames, longer than a stall takes to give the picture up: while frames
+  // come it is never given up for the one behind it.
+  const std::uint64_t until = C().playerTea->FrameCount() + 45;
+  for (int look = 0; C().playerTea->FrameCount() < until; ++look) {
     QImage now;
     ASSERT_TRUE(uitest::PumpUntil([&] { return (now = Shot().copy(inside)) != before; }, 5000)) << "look " << look;
+    ASSERT_TRUE(m_video->IsShown()) << "look " << look;
     before = now;
   }
 }

@@ -145,14 +145,10 @@ void CTeacherVideo::Watch() {
       continue;
     }
     libvlc_state_t state = libvlc_media_player_get_state(m_player);
-    // A live stream has no running time: the pictures decoded tell whether frames arrive.
-    long long shown = 0;
-    if (libvlc_media_t* media = libvlc_media_player_get_media(m_player)) {
-      libvlc_media_stats_t stats{};
-      if (libvlc_media_get_stats(media, &stats))
-        shown = stats.i_decoded_video;
-      libvlc_media_release(media);
-    }
+    // A live stream has no running time: the pictures the player took tell whether frames
+    // arrive. (libvlc's own statistics lag by up to a second and count pictures decoded even
+    // when its output dropped them as late.)
+    auto shown = static_cast<long long>(m_feed->Handed());
     if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped) {
       AULIX_INFO("CTeacherVideo::Watch", "%s video ended (state %d)", m_whose, static_cast<int>(state));
       Stop();

@@ -68,7 +68,7 @@ private:
   libvlc_media_player_t* m_player = nullptr;
   std::unique_ptr<CCameraFeed> m_feed;
   std::unique_ptr<CVlcFrames> m_frames;
-  long long m_lastShown = 0;  // pictures delivered so far
+  long long m_lastShown = 0;  // pictures the player took so far
   std::chrono::steady_clock::time_point m_lastProgress;
   std::chrono::steady_clock::time_point m_startedAt;
   std::thread m_watchdog;
