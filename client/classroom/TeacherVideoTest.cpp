@@ -301,6 +301,46 @@ TEST_F(TeacherVideoTest, StaysLiveForAMinuteWithEveryCoreBusy) {
   std::printf("clock readings %d, at most %ld ms behind\n", readings, worst);
 }
 
+// In class type 6 the picture is where it is in any class: in its own area, nothing of it at
+// the screen's corner over the title and the page list.
+TEST_F(TeacherVideoTest, InClassType6ItShowsInItsAreaAndNotAtTheCorner) {
+  MsgPayload mode;
+  mode.i0 = 6;
+  Event(3, mode);
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  const double dpr = ScaleFactor();
+  EXPECT_EQ(Find(Shot(), QRect(0, 0, static_cast<int>(160 * dpr), static_cast<int>(160 * dpr)), IsFace).count, 0);
+}
+
+// The tip under the line button, shown by the class timer, is over the video: its pixels stay
+// while the video beneath them moves.
+TEST_F(TeacherVideoTest, TheLineTipIsNotCoveredByTheVideo) {
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // The class timer shows the tip from its 31st tick on.
+  W().State().classTicks = 30;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return C().switchTip->IsVisible(); }));
+  ASSERT_EQ(C().switchTip->GetText(), L"网络卡顿？试试切换线路");
+  // The video control's whole area: the picture and the black beside it.
+  const QRect video = Device(C().playerTea->GetPos());
+  // The bubble's body: its picture leaves the arrow's sides, the rounded ends and a margin
+  // below (partly) transparent.
+  const RECT& at = C().switchTip->GetPos();
+  const QRect tip = Device(RECT{at.left + 12, at.top + 12, at.right - 12, at.top + 26}) & video;
+  ASSERT_GT(tip.width() * tip.height(), 100) << "the tip does not reach the video at this size";
+  // Its white text shows there.
+  EXPECT_GT(Find(Shot(), tip, [](QRgb p) { return qGray(p) > 200; }).count, 20);
+  QImage before = Shot();
+  for (int look = 0; look < 5; ++look) {
+    QImage now;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return (now = Shot()).copy(video) != before.copy(video); }, 5000))
+        << "look " << look;
+    EXPECT_EQ(now.copy(tip), before.copy(tip)) << "look " << look;
+    before = now;
+  }
+}
+
 TEST_F(TeacherVideoTest, ContractedDocumentsAndFullScreenHideItExpandAndEscapeBringItBack) {
   Play();
   ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
