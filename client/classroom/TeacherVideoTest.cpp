@@ -247,6 +247,11 @@ public:
 TEST_F(TeacherVideoTest, ShowsTheStreamInItsAreaAndKeepsMoving) {
   Play();
   ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // The picture in its own shape, not stretched into the decoder's rounded-up buffer.
+  const QRect painted = PaintedFrame(Shot(), Device(C().playerTea->GetDisplayPos()));
+  const QRectF expected = FrameIn(C().playerTea->GetDisplayPos());
+  EXPECT_NEAR(painted.width(), expected.width(), 2) << Where();
+  EXPECT_NEAR(painted.height(), expected.height(), 2) << Where();
   // Moving shapes and the clock: every look differs from the one before.
   QRect inside = Device(C().playerTea->GetDisplayPos());
   QImage before = Shot().copy(inside);

@@ -37,6 +37,32 @@ long long ContentLength(const std::string& headers) {
   return digits ? length : -1;
 }
 
+// The size in a JPEG's frame header (SOFn); false when there is none.
+bool JpegSize(const std::string& jpeg, unsigned& width, unsigned& height) {
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size()) {
+    if (byte(at) != 0xFF)
+      return false;
+    unsigned marker = byte(at + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    std::size_t length = (byte(at + 2) << 8) | byte(at + 3);
+    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && at + 9 <= jpeg.size()) {
+      height = (byte(at + 5) << 8) | byte(at + 6);
+      width = (byte(at + 7) << 8) | byte(at + 8);
+      return width > 0 && height > 0;
+    }
+    if (marker == 0xDA || length < 2)
+      return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
 }  // namespace
 
 CCameraFeed::~CCameraFeed() {
@@ -70,6 +96,15 @@ std::uint64_t CCameraFeed::Received() const {
 std::uint64_t CCameraFeed::Handed() const {
   std::lock_guard guard(m_lock);
   return m_handed;
+}
+
+bool CCameraFeed::PictureSize(unsigned& width, unsigned& height) const {
+  std::lock_guard guard(m_lock);
+  if (!m_width)
+    return false;
+  width = m_width;
+  height = m_height;
+  return true;
 }
 
 ssize_t CCameraFeed::Read(void* opaque, unsigned char* buffer, std::size_t length) {
@@ -158,7 +193,13 @@ bool CCameraFeed::TakePart() {
 void CCameraFeed::Publish(std::string picture) {
   if (picture.empty())
     return;
+  unsigned width = 0, height = 0;
+  bool sized = JpegSize(picture, width, height);
   std::lock_guard guard(m_lock);
+  if (sized) {
+    m_width = width;
+    m_height = height;
+  }
   m_newest = std::move(picture);
   ++m_received;
   m_changed.notify_all();

@@ -35,6 +35,8 @@ public:
   // Pictures received whole so far, and of them handed to the player.
   std::uint64_t Received() const;
   std::uint64_t Handed() const;
+  // The newest picture's size from its JPEG header; false before the first picture.
+  bool PictureSize(unsigned& width, unsigned& height) const;
 
   // The stream's bytes as they come (the reader's thread; tests feed it directly).
   void Take(const char* data, std::size_t size);
@@ -60,6 +62,8 @@ private:
   bool m_stop = false;
   std::uint64_t m_received = 0;
   std::uint64_t m_handed = 0;
+  unsigned m_width = 0;
+  unsigned m_height = 0;
   void* m_multi = nullptr;      // the reader's CURLM, woken by Stop
 
   // The reader's thread only.

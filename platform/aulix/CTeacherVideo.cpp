@@ -93,7 +93,8 @@ void CTeacherVideo::Start() {
     return;
   m_feed = std::move(feed);
   m_feed->Start();
-  m_frames = std::make_unique<CVlcFrames>(m_window);
+  m_frames = std::make_unique<CVlcFrames>(
+      m_window, [feed = m_feed.get()](unsigned& width, unsigned& height) { return feed->PictureSize(width, height); });
   m_frames->Attach(m_player);
   libvlc_media_player_play(m_player);
   m_lastShown = 0;

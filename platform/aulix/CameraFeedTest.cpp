@@ -84,3 +84,16 @@ TEST(CameraFeedTest, APartLargerThanAnyPictureIsSkipped) {
   EXPECT_EQ(feed.Received(), 1u);
   EXPECT_EQ(Read(feed, Handed("fine").size()), Handed("fine"));
 }
+
+// The picture's own size comes from its frame header, past the segments before it.
+TEST(CameraFeedTest, ThePictureSizeIsReadFromTheNewestPicturesHeader) {
+  CCameraFeed feed("");
+  unsigned width = 0, height = 0;
+  EXPECT_FALSE(feed.PictureSize(width, height));
+  const std::string header("\xFF\xD8\xFF\xE0\x00\x04JF\xFF\xC0\x00\x11\x08\x00\xF0\x01\x40\x03", 20);
+  std::string part = Part(header + "rest", true);
+  feed.Take(part.data(), part.size());
+  ASSERT_TRUE(feed.PictureSize(width, height));
+  EXPECT_EQ(width, 320u);
+  EXPECT_EQ(height, 240u);
+}
