@@ -47,9 +47,10 @@ double SecondsParam(const httplib::Request& request, const char* name) {
   }
 }
 
-// A camera (the teacher's, or an interacting student's) as a multipart JPEG stream, until the client goes, the simulator
-// stops, or "end" seconds passed; after "stall" seconds it sends nothing more but keeps
-// the connection open, as a camera whose uplink froze, until "resume" seconds (if given).
+// A camera (the teacher's, or an interacting student's) as a multipart JPEG stream, until
+// the client goes, the simulator stops, or "end" seconds passed; after "stall" seconds it
+// sends nothing more but keeps the connection open, as a camera whose uplink froze, until
+// "resume" seconds (if given).
 // The seconds count from the first request for the same stream: a player that connects again
 // (players do, after a silent spell) finds the camera where its timeline is, not restarted.
 std::chrono::steady_clock::time_point StreamStart(const std::string& query) {
