@@ -90,7 +90,7 @@ TEST(CameraFeedTest, ThePictureSizeIsReadFromTheNewestPicturesHeader) {
   CCameraFeed feed("");
   unsigned width = 0, height = 0;
   EXPECT_FALSE(feed.PictureSize(width, height));
-  const std::string header("\xFF\xD8\xFF\xE0\x00\x04JF\xFF\xC0\x00\x11\x08\x00\xF0\x01\x40\x03", 20);
+  const std::string header("\xFF\xD8\xFF\xE0\x00\x04JF\xFF\xC0\x00\x11\x08\x00\xF0\x01\x40\x03", 18);
   std::string part = Part(header + "rest", true);
   feed.Take(part.data(), part.size());
   ASSERT_TRUE(feed.PictureSize(width, height));
