@@ -57,7 +57,7 @@ void BM_TeacherVideo(benchmark::State& state) {
     video.SetWindow(view.GetHandle());
     video.SetStream(sim.HttpBase() + "/video/teacher.mjpg?label=BENCH", true);
     auto on = Clock::now();
-    video.SetTeacher(true, true);
+    video.SetSender(true, true);
     while (view.FrameCount() == 0 && Clock::now() - on < std::chrono::seconds(10))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     double firstFrame = std::chrono::duration<double>(Clock::now() - on).count();

@@ -42,6 +42,26 @@ std::vector<size_t> FacePixels(const QImage& shot) {
   return at;
 }
 
+// Where the simulated fellow student's shirt shows (pink, nowhere in the window's skin), as a
+// bounding box; empty without.
+QRect ShirtBox(const QImage& shot) {
+  QRect box;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      QRgb p = shot.pixel(x, y);
+      if (qRed(p) > 0xC0 && qGreen(p) > 0x28 && qGreen(p) < 0x68 && qBlue(p) > 0x58 && qBlue(p) < 0xA0)
+        box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+QRect BoxOf(const QImage& shot, const std::vector<size_t>& pixels) {
+  QRect box;
+  for (size_t i : pixels)
+    box |= QRect(static_cast<int>(i % shot.width()), static_cast<int>(i / shot.width()), 1, 1);
+  return box;
+}
+
 // lumora in a private home on Qt's offscreen platform, against lumora-sim playing `scenario`;
 // the window's pictures (one a second) show what the student would see.
 class ClassroomRun {
@@ -121,6 +141,35 @@ TEST(ClassroomMediaTest, TeacherVideoShowsAndMovesAndClassMusicFollowsTheRoom) {
   // The camera goes off: the video goes away.
   EXPECT_TRUE(WaitUntil([&] { return run.Log().find("teacher video stopped") != std::string::npos; }));
   EXPECT_TRUE(WaitUntil([&] { return run.Face().size() < 50; }));
+}
+
+// A fellow student who interacts with the camera on: his own picture (not the teacher's) in
+// the interaction box under the teacher's video, moving, while the teacher's plays on.
+TEST(ClassroomMediaTest, AnInteractingStudentsCameraShowsInItsBoxBesideTheTeachers) {
+  ClassroomRun run("test-student-video.json");
+  QImage shot;
+  QRect shirt, face;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        shot = run.Screen();
+        shirt = ShirtBox(shot);
+        face = BoxOf(shot, FacePixels(shot));
+        return shirt.width() * shirt.height() > 400 && face.width() * face.height() > 400;
+      },
+      kFirstFrame))
+      << run.Log();
+  // Two pictures, one above the other in the right column: the student's under the teacher's.
+  EXPECT_FALSE(shirt.intersects(face));
+  EXPECT_GT(shirt.top(), face.bottom());
+  EXPECT_GT(shirt.left(), shot.width() / 2);
+  EXPECT_NE(run.Log().find("student video shown"), std::string::npos);
+  // The student's picture moves: the nodding head changes what is above the shirt.
+  QRect head(shirt.left(), std::max(0, shirt.top() - shirt.height()), shirt.width(), shirt.height());
+  QImage before = shot.copy(head);
+  EXPECT_TRUE(WaitUntil([&] {
+    QImage now = run.Screen();
+    return now.size() == shot.size() && now.copy(head) != before;
+  }));
 }
 
 TEST(ClassroomMediaTest, AStalledStreamGivesWayToTheTeachersPicture) {

@@ -224,21 +224,8 @@ void CScenarioPlayer::Play(const json& step) {
       {"scroll", [&] { m_room.Broadcast({{"event", 14}, {"i", {Int(step, "percent")}}, {"s", {Str(step, "page")}}}); }},
       {"chat", [&] { Chat(step); }},
       {"voice", [&] { Voice(step); }},
-      {"teacherVideo",
-       [&] {
-         std::string label = Str(step, "label", "TEACHER"), query = "?label=";
-         for (char c : label)
-           query += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string("%20");
-         if (Number(step, "stall") > 0)
-           query += "&stall=" + std::to_string(Number(step, "stall"));
-         if (Number(step, "resume") > 0)
-           query += "&resume=" + std::to_string(Number(step, "resume"));
-         if (Number(step, "end") > 0)
-           query += "&end=" + std::to_string(Number(step, "end"));
-         m_room.Broadcast({{"event", 27},
-                           {"i", {Int(step, "on", 1)}},
-                           {"s", {"tea", m_httpBase + "/video/teacher.mjpg" + query}}});
-       }},
+      {"teacherVideo", [&] { Camera(step, "tea", "/video/teacher.mjpg", "TEACHER"); }},
+      {"studentVideo", [&] { Camera(step, "stu", "/video/student.mjpg", "STUDENT"); }},
       {"quiz", [&] { m_room.Broadcast({{"event", 17}, {"i", {Int(step, "type", 1), 1, Int(step, "options")}}}); }},
       {"quizEnd", [&] { m_room.Broadcast({{"event", 17}, {"i", {0, 0}}}); }},
       {"quizStats",
@@ -361,6 +348,19 @@ void CScenarioPlayer::Play(const json& step) {
     return;
   }
   handler->second();
+}
+
+void CScenarioPlayer::Camera(const json& step, const char* who, const char* path, const char* label) {
+  std::string query = "?label=";
+  for (char c : Str(step, "label", label))
+    query += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string("%20");
+  if (Number(step, "stall") > 0)
+    query += "&stall=" + std::to_string(Number(step, "stall"));
+  if (Number(step, "resume") > 0)
+    query += "&resume=" + std::to_string(Number(step, "resume"));
+  if (Number(step, "end") > 0)
+    query += "&end=" + std::to_string(Number(step, "end"));
+  m_room.Broadcast({{"event", 27}, {"i", {Int(step, "on", 1)}}, {"s", {who, m_httpBase + path + query}}});
 }
 
 void CScenarioPlayer::Chat(const json& step) {

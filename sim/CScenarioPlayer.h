@@ -47,6 +47,8 @@ private:
   void DrawBurst(const json& step);
   void MovePointer(const json& step);
   void Chat(const json& step);
+  // Event 27: the camera of `who` ("tea" or "stu") streams from `path`, its picture labelled.
+  void Camera(const json& step, const char* who, const char* path, const char* label);
   // A voice message: a tone of `seconds` served by the simulator.
   void Voice(const json& step);
   // "?" and the step's `query`, for media addresses that carry one; empty without.

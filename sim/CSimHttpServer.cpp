@@ -2,6 +2,7 @@
 
 #include "CPicture.h"
 #include "CSimMedia.h"
+#include "CStudentCamera.h"
 #include "CTeacherCamera.h"
 
 #include <algorithm>
@@ -46,9 +47,10 @@ double SecondsParam(const httplib::Request& request, const char* name) {
   }
 }
 
-// The teacher's camera as a multipart JPEG stream, until the client goes, the simulator
-// stops, or "end" seconds passed; after "stall" seconds it sends nothing more but keeps
-// the connection open, as a camera whose uplink froze, until "resume" seconds (if given).
+// A camera (the teacher's, or an interacting student's) as a multipart JPEG stream, until
+// the client goes, the simulator stops, or "end" seconds passed; after "stall" seconds it
+// sends nothing more but keeps the connection open, as a camera whose uplink froze, until
+// "resume" seconds (if given).
 // The seconds count from the first request for the same stream: a player that connects again
 // (players do, after a silent spell) finds the camera where its timeline is, not restarted.
 std::chrono::steady_clock::time_point StreamStart(const std::string& query) {
@@ -82,13 +84,17 @@ void HoldVideo(const httplib::Request& request, httplib::Response& response) {
   response.set_content("{}", "application/json");
 }
 
-void TeacherVideo(const httplib::Request& request, httplib::Response& response, const std::atomic<bool>& stopping) {
+using FrameDrawer = std::string (*)(const std::string& label, std::chrono::milliseconds elapsed);
+
+void CameraVideo(const httplib::Request& request, httplib::Response& response, const std::atomic<bool>& stopping,
+                 FrameDrawer draw) {
   const double endAfter = SecondsParam(request, "end"), stallAfter = SecondsParam(request, "stall");
   const double resumeAfter = SecondsParam(request, "resume");
   const std::string label = request.has_param("label") ? request.get_param_value("label") : "TEACHER";
   std::string query;
   for (const auto& [name, value] : request.params)
     query += name + "=" + value + "&";
+  query += request.path;
   const auto start = StreamStart(query);
   // A live stream has no parts to ask for: players that send "Range: bytes=0-" get the
   // whole stream, not a partial answer they would refuse.
@@ -104,7 +110,7 @@ void TeacherVideo(const httplib::Request& request, httplib::Response& response, 
         }
         bool frozen = stallAfter > 0 && seconds >= stallAfter && !(resumeAfter > stallAfter && seconds >= resumeAfter);
         if (!frozen && !IsHeld(label)) {
-          std::string part = CTeacherCamera::Part(CTeacherCamera::Frame(label, elapsed));
+          std::string part = CTeacherCamera::Part(draw(label, elapsed));
           if (!sink.write(part.data(), part.size()))
             return false;
         }
@@ -269,8 +275,12 @@ void CSimHttpServer::RegisterRoutes() {
     response.set_content(CSimMedia::ToneWav(440, 5), "audio/wav");
   });
   m_server.Get("/video/hold", [](const auto& request, auto& response) { HoldVideo(request, response); });
-  m_server.Get("/video/teacher.mjpg",
-               [this](const auto& request, auto& response) { TeacherVideo(request, response, m_stopping); });
+  m_server.Get("/video/teacher.mjpg", [this](const auto& request, auto& response) {
+    CameraVideo(request, response, m_stopping, &CTeacherCamera::Frame);
+  });
+  m_server.Get("/video/student.mjpg", [this](const auto& request, auto& response) {
+    CameraVideo(request, response, m_stopping, &CStudentCamera::Frame);
+  });
   m_server.Get(R"(/voice/(\d{1,2})/[A-Za-z0-9_-]{1,40}\.wav)", [this](const auto& request, auto& response) {
     RecordFetch(request);
     int seconds = std::clamp(std::stoi(request.matches[1].str()), 1, 60);

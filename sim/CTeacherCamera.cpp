@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <cstdint>
 
 std::string CTeacherCamera::Frame(const std::string& label, std::chrono::milliseconds elapsed) {
   CPicture picture(kWidth, kHeight, 0x263240);
@@ -16,17 +17,30 @@ std::string CTeacherCamera::Frame(const std::string& label, std::chrono::millise
   picture.FillRect(kWidth / 2 - 60, 140, 120, 100, 0x35B37E);
   picture.FillCircle(ballX, ballY, 14, 0xFBCD00);
 
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char clock[16];
-  std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
   picture.DrawText(10, 10, label, 2, 0xFFFFFF);
-  picture.DrawText(kWidth - 10 - 8 * 12, kHeight - 26, clock, 2, 0xFFFFFF);
+  DrawClock(picture, kWidth - 10 - 8 * 12, kHeight - 26);
   return picture.EncodeJpeg(80);
 }
 
 std::string CTeacherCamera::Part(const std::string& jpeg) {
   return std::string("--") + kBoundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
          std::to_string(jpeg.size()) + "\r\n\r\n" + jpeg + "\r\n";
+}
+
+void CTeacherCamera::DrawClock(CPicture& picture, int textX, int textY) {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char clock[16];
+  std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  picture.DrawText(textX, textY, clock, 2, 0xFFFFFF);
+
+  auto code = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+  for (int bit = 0; bit < kCodeBits; ++bit) {
+    bool one = (code >> (kCodeBits - 1 - bit)) & 1u;
+    picture.FillRect(bit * kCodeBlock, kCodeTop, kCodeBlock, kCodeRow, one ? 0xFFFFFF : 0x000000);
+    picture.FillRect(bit * kCodeBlock, kCodeTop + kCodeRow, kCodeBlock, kCodeRow, one ? 0x000000 : 0xFFFFFF);
+  }
 }

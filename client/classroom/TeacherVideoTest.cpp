@@ -7,6 +7,7 @@
 #include "COptionUI.h"
 #include "CPlayerWdg.h"
 #include "CSimProcess.h"
+#include "CTeacherCamera.h"
 #include "CTeacherVideo.h"
 #include "CWhiteBoardUI.h"
 #include "ChildProcess.h"
@@ -19,11 +20,22 @@
 
 #include <httplib.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -98,6 +110,78 @@ bool Near(const QRect& seen, const QRectF& expected) {
          sizeOk(found.height(), expected.height());
 }
 
+// The camera's clock as its time code shows it in `frame` of the window's picture: each bit's
+// block and its inverted twin below it must disagree, or the reading is refused (a blurred
+// or half-painted picture).
+std::optional<std::uint32_t> ReadClock(const QImage& shot, const QRectF& frame) {
+  using Camera = CTeacherCamera;
+  auto light = [&](double x, double y) {
+    QPoint at(static_cast<int>(frame.left() + x * frame.width() / kFrameW),
+              static_cast<int>(frame.top() + y * frame.height() / kFrameH));
+    return shot.rect().contains(at) ? qGray(shot.pixel(at)) : -1;
+  };
+  std::uint32_t code = 0;
+  for (int bit = 0; bit < Camera::kCodeBits; ++bit) {
+    double x = (bit + 0.5) * Camera::kCodeBlock;
+    int top = light(x, Camera::kCodeTop + Camera::kCodeRow / 2.0);
+    int bottom = light(x, Camera::kCodeTop + Camera::kCodeRow * 1.5);
+    if (top < 0 || bottom < 0 || std::abs(top - bottom) < 96)
+      return std::nullopt;
+    code = (code << 1) | (top > bottom ? 1u : 0u);
+  }
+  return code;
+}
+
+// Where the frame was painted in `area`: the bars beside it are black, the camera's picture
+// has no black at its edges.
+QRect PaintedFrame(const QImage& shot, const QRect& area) {
+  auto lit = [&](int x, int y) { return qGray(shot.pixel(x, y)) > 12; };
+  QRect within = area & shot.rect();
+  if (within.isEmpty())
+    return QRect();
+  const int midY = within.center().y(), midX = within.center().x();
+  int left = within.left(), right = within.right(), top = within.top(), bottom = within.bottom();
+  while (left < right && !lit(left, midY))
+    ++left;
+  while (right > left && !lit(right, midY))
+    --right;
+  while (top < bottom && !lit(midX, top))
+    ++top;
+  while (bottom > top && !lit(midX, bottom))
+    --bottom;
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+std::uint32_t ClockNow() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// Every core busy for the life of this object, at the lowest priority: the machine a
+// student has while other programs work, without starving the rest of the test run.
+class CoreLoad {
+public:
+  CoreLoad() {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+      m_threads.emplace_back([this] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+        volatile std::uint64_t spin = 0;
+        while (!m_stop.load(std::memory_order_relaxed))
+          spin = spin + 1;
+      });
+  }
+  ~CoreLoad() {
+    m_stop = true;
+    for (auto& thread : m_threads)
+      thread.join();
+  }
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::vector<std::thread> m_threads;
+};
+
 class TeacherVideoTest : public ClassWindowTest {
 public:
   void SetUp() override {
@@ -118,15 +202,10 @@ public:
     m_video = std::make_unique<CTeacherVideo>();
     m_video->SetWindow(C().playerTea->GetDisplayWindow());
     m_video->SetStream(m_sim->HttpBase() + "/video/teacher.mjpg?label=TEACHER" + query, true);
-    m_video->SetTeacher(true, true);
+    m_video->SetSender(true, true);
   }
 
-  QImage Shot() {
-    std::string path = (m_dir.Root() / "shot.png").string();
-    if (!uitest::SaveWindowPng(W(), path))
-      return QImage();
-    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-  }
+  QImage Shot() { return uitest::GrabWindow(W()); }
 
   // The whole frame shows, exactly in the teacher video's area.
   bool ShowsFrameInPlace() {
@@ -168,12 +247,101 @@ public:
 TEST_F(TeacherVideoTest, ShowsTheStreamInItsAreaAndKeepsMoving) {
   Play();
   ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // The picture in its own shape, not stretched into the decoder's rounded-up buffer.
+  const QRect painted = PaintedFrame(Shot(), Device(C().playerTea->GetDisplayPos()));
+  const QRectF expected = FrameIn(C().playerTea->GetDisplayPos());
+  EXPECT_NEAR(painted.width(), expected.width(), 2) << Where();
+  EXPECT_NEAR(painted.height(), expected.height(), 2) << Where();
   // Moving shapes and the clock: every look differs from the one before.
   QRect inside = Device(C().playerTea->GetDisplayPos());
   QImage before = Shot().copy(inside);
-  for (int look = 0; look < 5; ++look) {
+  // Three seconds of frames, longer than a stall takes to give the picture up: while frames
+  // come it is never given up for the one behind it.
+  const std::uint64_t until = C().playerTea->FrameCount() + 45;
+  for (int look = 0; C().playerTea->FrameCount() < until; ++look) {
     QImage now;
     ASSERT_TRUE(uitest::PumpUntil([&] { return (now = Shot().copy(inside)) != before; }, 5000)) << "look " << look;
+    ASSERT_TRUE(m_video->IsShown()) << "look " << look;
+    before = now;
+  }
+}
+
+// A live picture stays live: over a minute of class with every core busy the picture keeps
+// changing and the camera's clock in it stays within 2 s of the wall clock. A player that
+// queues what it cannot decode in time falls further behind with every second.
+TEST_F(TeacherVideoTest, StaysLiveForAMinuteWithEveryCoreBusy) {
+  using namespace std::chrono;
+  CoreLoad load;
+  // The desktop layout gives the picture the board's area: the time code reads sharp there.
+  MsgPayload mode;
+  mode.i0 = 3;
+  Event(3, mode);
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  const QRect inside = Device(C().playerTea->GetDisplayPos());
+  const QRectF frame = PaintedFrame(Shot(), inside);
+  QImage before = Shot().copy(inside);
+  int readings = 0;
+  long worst = 0;
+  const auto end = steady_clock::now() + seconds(60);
+  while (steady_clock::now() < end) {
+    QImage shot;
+    // A picture that stands still for 2 s is behind by as much: a freeze fails here.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return (shot = Shot()).copy(inside) != before; }, 2000))
+        << "the picture froze after " << readings << " clock readings";
+    const std::uint32_t now = ClockNow();
+    before = shot.copy(inside);
+    std::optional<std::uint32_t> clock = ReadClock(shot, frame);
+    if (!clock)
+      continue;
+    ++readings;
+    // Both clocks are this machine's; the difference is how old the picture is.
+    long behind = static_cast<std::int32_t>(now - *clock);
+    ASSERT_GE(behind, -50) << "a clock from the future: the time code was misread";
+    ASSERT_LT(behind, 2000) << "the picture is " << behind << " ms behind after " << readings << " readings";
+    worst = std::max(worst, behind);
+  }
+  // At least one reading a second: the code is read, not skipped as blurred.
+  EXPECT_GE(readings, 60);
+  std::printf("clock readings %d, at most %ld ms behind\n", readings, worst);
+}
+
+// In class type 6 the picture is where it is in any class: in its own area, nothing of it at
+// the screen's corner over the title and the page list.
+TEST_F(TeacherVideoTest, InClassType6ItShowsInItsAreaAndNotAtTheCorner) {
+  MsgPayload mode;
+  mode.i0 = 6;
+  Event(3, mode);
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  const double dpr = ScaleFactor();
+  EXPECT_EQ(Find(Shot(), QRect(0, 0, static_cast<int>(160 * dpr), static_cast<int>(160 * dpr)), IsFace).count, 0);
+}
+
+// The tip under the line button, shown by the class timer, is over the video: its pixels stay
+// while the video beneath them moves.
+TEST_F(TeacherVideoTest, TheLineTipIsNotCoveredByTheVideo) {
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // The class timer shows the tip from its 31st tick on.
+  W().State().classTicks = 30;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return C().switchTip->IsVisible(); }));
+  ASSERT_EQ(C().switchTip->GetText(), L"网络卡顿？试试切换线路");
+  // The video control's whole area: the picture and the black beside it.
+  const QRect video = Device(C().playerTea->GetPos());
+  // The bubble's body: its picture leaves the arrow's sides, the rounded ends and a margin
+  // below (partly) transparent.
+  const RECT& at = C().switchTip->GetPos();
+  const QRect tip = Device(RECT{at.left + 12, at.top + 12, at.right - 12, at.top + 26}) & video;
+  ASSERT_GT(tip.width() * tip.height(), 100) << "the tip does not reach the video at this size";
+  // Its white text shows there.
+  EXPECT_GT(Find(Shot(), tip, [](QRgb p) { return qGray(p) > 200; }).count, 20);
+  QImage before = Shot();
+  for (int look = 0; look < 5; ++look) {
+    QImage now;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return (now = Shot()).copy(video) != before.copy(video); }, 5000))
+        << "look " << look;
+    EXPECT_EQ(now.copy(tip), before.copy(tip)) << "look " << look;
     before = now;
   }
 }

@@ -54,6 +54,7 @@ void CRoomSession::Stop() {
   m_recorder.Abandon();
   // Nothing plays once the class is left, even while the session object lives on.
   m_teacherVideo.SetWindow(0);
+  m_studentVideo.SetWindow(0);
   if (!m_thread.joinable())
     return;
   Queue(Line({{"type", "logout"}}));
@@ -283,9 +284,12 @@ void CRoomSession::SendChat(const std::string& textFlow, int flags) {
 
 void CRoomSession::SetVideoWindow(const std::string& who, NativeWindow window) {
   AULIX_INFO("CRoomSession::SetVideoWindow", "%s video window %lu", who.c_str(), static_cast<unsigned long>(window));
-  // Only the teacher's video is streamed by the room.
   if (who == "tea")
     m_teacherVideo.SetWindow(window);
+  else if (who == "stu")
+    m_studentVideo.SetWindow(window);
+  else
+    AULIX_WARN("CRoomSession::SetVideoWindow", "no video \"%s\": window ignored", who.c_str());
 }
 
 bool CRoomSession::PlaceVideo(NativeWindow window, int x, int y, int width, int height) {
@@ -293,30 +297,52 @@ bool CRoomSession::PlaceVideo(NativeWindow window, int x, int y, int width, int 
 }
 
 void CRoomSession::WatchTeacher(int event, const MsgPayload& payload) {
-  auto teacher = [this](const MemberRecord& member, bool present) {
-    if (member.role == "1")
-      m_teacherVideo.SetTeacher(present, present && member.cam);
+  auto member = [this](const MemberRecord& record, bool present) {
+    if (record.role == "1")
+      m_teacherVideo.SetSender(present, present && record.cam);
+    else if (record.role == "0")
+      WatchStudent(record, present);
   };
   switch (event) {
     case EV_VIDEO_STREAM:
       if (payload.s0 == "tea")
         m_teacherVideo.SetStream(payload.s1, payload.i0 != 0);
+      else if (payload.s0 == "stu")
+        m_studentVideo.SetStream(payload.s1, payload.i0 != 0);
+      else
+        AULIX_WARN("CRoomSession::WatchTeacher", "stream of unknown video \"%s\" ignored", payload.s0.c_str());
       break;
     case EV_MEMBER_JOINED:
     case EV_MEMBER_LEFT:
-      if (const auto* member = payload.Records<MemberRecord>())
-        teacher(*member, event == EV_MEMBER_JOINED);
+      if (const auto* record = payload.Records<MemberRecord>())
+        member(*record, event == EV_MEMBER_JOINED);
       break;
     case EV_MEMBER_LIST:
       for (int i = 0; i < payload.i0 && payload.p; ++i)
-        teacher(payload.Records<MemberRecord>()[i], true);
+        member(payload.Records<MemberRecord>()[i], true);
       break;
     case EV_MEMBER_FLAG:
-      if (const auto* member = payload.Records<MemberRecord>(); member && member->role == "1" && payload.i0 == 1)
-        m_teacherVideo.SetTeacher(true, payload.i1 != 0);
+      if (const auto* record = payload.Records<MemberRecord>(); record && payload.i0 == 1) {
+        MemberRecord changed = *record;
+        changed.cam = payload.i1 != 0;
+        member(changed, true);
+      }
       break;
     default:
       break;
+  }
+}
+
+void CRoomSession::WatchStudent(const MemberRecord& member, bool present) {
+  // The student's own camera is not streamed back to him.
+  if (member.userId == m_login.userId)
+    return;
+  if (present && member.cam) {
+    m_studentKey = member.key;
+    m_studentVideo.SetSender(true, true);
+  } else if (member.key == m_studentKey) {
+    m_studentKey.clear();
+    m_studentVideo.SetSender(false, false);
   }
 }
 

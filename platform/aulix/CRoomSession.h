@@ -7,6 +7,7 @@
 #include "CRoomAddress.h"
 #include "CTeacherVideo.h"
 #include "CVoiceRecorder.h"
+#include "MemberRecord.h"
 #include "WinTypes.h"
 
 #include <atomic>
@@ -68,6 +69,7 @@ private:
   void PostEvent(std::string_view line);
   // What the teacher's video needs to know of a room event.
   void WatchTeacher(int event, const MsgPayload& payload);
+  void WatchStudent(const MemberRecord& member, bool present);
   void PostLocal(int event);
   bool Queue(std::string line, bool onlyWhenLoggedIn = true);
   std::string LoginLine() const;
@@ -87,5 +89,8 @@ private:
   size_t m_outOffset = 0;  // bytes of m_out.front() already written
   CVoiceRecorder m_recorder;
   CTeacherVideo m_teacherVideo;
+  // A fellow student who interacts with the teacher with the camera on (one at a time).
+  CTeacherVideo m_studentVideo{"student"};
+  std::string m_studentKey;  // room thread only
   std::thread m_thread;
 };

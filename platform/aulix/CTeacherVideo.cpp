@@ -6,7 +6,7 @@
 
 #include <vlc/vlc.h>
 
-CTeacherVideo::CTeacherVideo() : m_watchdog([this] { Watch(); }) {}
+CTeacherVideo::CTeacherVideo(const char* whose) : m_whose(whose), m_watchdog([this] { Watch(); }) {}
 
 CTeacherVideo::~CTeacherVideo() {
   {
@@ -40,7 +40,7 @@ void CTeacherVideo::SetStream(const std::string& url, bool on) {
   Update();
 }
 
-void CTeacherVideo::SetTeacher(bool present, bool camera) {
+void CTeacherVideo::SetSender(bool present, bool camera) {
   std::lock_guard guard(m_lock);
   m_present = present;
   m_camera = camera;
@@ -75,36 +75,44 @@ void CTeacherVideo::Start() {
                              "--avcodec-hw=none", "--avcodec-threads=1",  "--network-caching=300"};
     m_vlc = libvlc_new(sizeof options / sizeof *options, options);
     if (!m_vlc) {
-      AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the teacher's video is not shown");
+      AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the %s's video is not shown", m_whose);
       m_streamOn = false;
       return;
     }
     CVlcLog::Attach(m_vlc);
   }
-  libvlc_media_t* media = libvlc_media_new_location(m_vlc, m_url.c_str());
+  // The stream is read by a feed of ours that keeps only the newest picture: a live picture
+  // stays live however slowly the player decodes.
+  auto feed = std::make_unique<CCameraFeed>(m_url);
+  libvlc_media_t* media = feed->NewMedia(m_vlc);
   if (!media)
     return;
-  libvlc_media_add_option(media, ":demux=mjpeg");
   m_player = libvlc_media_player_new_from_media(media);
   libvlc_media_release(media);
   if (!m_player)
     return;
-  m_frames = std::make_unique<CVlcFrames>(m_window);
+  m_feed = std::move(feed);
+  m_feed->Start();
+  m_frames = std::make_unique<CVlcFrames>(
+      m_window, [feed = m_feed.get()](unsigned& width, unsigned& height) { return feed->PictureSize(width, height); });
   m_frames->Attach(m_player);
   libvlc_media_player_play(m_player);
   m_lastShown = 0;
   m_startedAt = m_lastProgress = std::chrono::steady_clock::now();
-  AULIX_INFO("CTeacherVideo::Start", "teacher video %s", m_url.c_str());
+  AULIX_INFO("CTeacherVideo::Start", "%s video %s", m_whose, m_url.c_str());
 }
 
 void CTeacherVideo::Stop() {
   if (m_player) {
+    // The player may be waiting for a picture: the feed's end lets it stop.
+    m_feed->Stop();
     // Joins libvlc's threads: no picture reaches the window after this.
     libvlc_media_player_stop(m_player);
     libvlc_media_player_release(m_player);
     m_player = nullptr;
     m_frames.reset();
-    AULIX_INFO("CTeacherVideo::Stop", "teacher video stopped");
+    m_feed.reset();
+    AULIX_INFO("CTeacherVideo::Stop", "%s video stopped", m_whose);
   }
   Show(false);
 }
@@ -120,7 +128,7 @@ void CTeacherVideo::Show(bool show) {
   if (show == m_shown)
     return;
   m_shown = show;
-  AULIX_INFO("CTeacherVideo::Show", show ? "teacher video shown" : "teacher video hidden");
+  AULIX_INFO("CTeacherVideo::Show", "%s video %s", m_whose, show ? "shown" : "hidden");
 }
 
 void CTeacherVideo::Watch() {
@@ -138,16 +146,12 @@ void CTeacherVideo::Watch() {
       continue;
     }
     libvlc_state_t state = libvlc_media_player_get_state(m_player);
-    // A live stream has no running time: the pictures decoded tell whether frames arrive.
-    long long shown = 0;
-    if (libvlc_media_t* media = libvlc_media_player_get_media(m_player)) {
-      libvlc_media_stats_t stats{};
-      if (libvlc_media_get_stats(media, &stats))
-        shown = stats.i_decoded_video;
-      libvlc_media_release(media);
-    }
+    // A live stream has no running time: the pictures the player took tell whether frames
+    // arrive. (libvlc's own statistics lag by up to a second and count pictures decoded even
+    // when its output dropped them as late.)
+    auto shown = static_cast<long long>(m_feed->Handed());
     if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped) {
-      AULIX_INFO("CTeacherVideo::Watch", "teacher video ended (state %d)", static_cast<int>(state));
+      AULIX_INFO("CTeacherVideo::Watch", "%s video ended (state %d)", m_whose, static_cast<int>(state));
       Stop();
       m_startedAt = now;
       continue;

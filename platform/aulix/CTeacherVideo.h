@@ -1,7 +1,8 @@
 #pragma once
-// The teacher's video as the engine shows it: the room announces the teacher's camera
-// stream (event 27); while the teacher is in the room with the camera on and the client has
-// given a window for "tea", libvlc decodes the stream and each picture goes to the frame sink
+// The teacher's video as the engine shows it (and in the same way the camera of a fellow
+// student who interacts with the teacher): the room announces the camera's stream (event
+// 27); while its sender is in the room with the camera on and the client has given a window
+// for "tea" (or "stu"), libvlc decodes the stream and each picture goes to the frame sink
 // of that window (CVlcFrames). A stream that stalls or ends makes the sink idle, so the
 // client's picture behind the video shows, and is tried again a little later while the
 // camera stays on.
@@ -9,6 +10,7 @@
 // Threads: the room session's thread reports the room's state, the GUI thread gives and
 // places the window; a watchdog thread of its own checks progress. All under one lock.
 #include "AulixTypes.h"
+#include "CCameraFeed.h"
 #include "CVlcFrames.h"
 
 #include <chrono>
@@ -27,7 +29,8 @@ public:
   static constexpr std::chrono::milliseconds kStall{1500};
   static constexpr std::chrono::milliseconds kRetry{2000};
 
-  CTeacherVideo();
+  // `whose` names the video in the log ("teacher", "student").
+  explicit CTeacherVideo(const char* whose = "teacher");
   ~CTeacherVideo();
   CTeacherVideo(const CTeacherVideo&) = delete;
   CTeacherVideo& operator=(const CTeacherVideo&) = delete;
@@ -35,10 +38,10 @@ public:
   void SetWindow(NativeWindow window);
   // Always false: the control that owns the window paints the frames in its own area.
   bool Place(NativeWindow window, int x, int y, int width, int height);
-  // Event 27 for "tea": the stream address, and whether the camera streams at all.
+  // Event 27: the stream address, and whether the camera streams at all.
   void SetStream(const std::string& url, bool on);
-  // Events 6, 7, 8 and 10 about the teacher: present in the room, camera on.
-  void SetTeacher(bool present, bool camera);
+  // Events 6, 7, 8 and 10 about the camera's sender: present in the room, camera on.
+  void SetSender(bool present, bool camera);
 
   bool IsPlaying() const;
   bool IsShown() const;
@@ -51,6 +54,7 @@ private:
   void Show(bool show);
   void Watch();
 
+  const char* const m_whose;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   NativeWindow m_window = 0;
@@ -62,8 +66,9 @@ private:
   bool m_quit = false;
   libvlc_instance_t* m_vlc = nullptr;
   libvlc_media_player_t* m_player = nullptr;
+  std::unique_ptr<CCameraFeed> m_feed;
   std::unique_ptr<CVlcFrames> m_frames;
-  long long m_lastShown = 0;  // pictures delivered so far
+  long long m_lastShown = 0;  // pictures the player took so far
   std::chrono::steady_clock::time_point m_lastProgress;
   std::chrono::steady_clock::time_point m_startedAt;
   std::thread m_watchdog;

@@ -17,6 +17,11 @@ unsigned CVlcFrames::Format(void** opaque, char* chroma, unsigned* width, unsign
   auto* self = static_cast<CVlcFrames*>(*opaque);
   if (*width == 0 || *height == 0)
     return 0;
+  unsigned ownWidth = 0, ownHeight = 0;
+  if (self->m_size && self->m_size(ownWidth, ownHeight) && ownWidth <= *width && ownHeight <= *height) {
+    *width = ownWidth;
+    *height = ownHeight;
+  }
   if (*width > kMaxWidth || *height > kMaxHeight) {
     double scale = std::min(static_cast<double>(kMaxWidth) / *width, static_cast<double>(kMaxHeight) / *height);
     *width = std::max(1u, static_cast<unsigned>(*width * scale));

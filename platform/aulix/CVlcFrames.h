@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 struct libvlc_media_player_t;
@@ -17,7 +19,11 @@ public:
   static constexpr unsigned kMaxWidth = 1920;
   static constexpr unsigned kMaxHeight = 1080;
 
-  explicit CVlcFrames(NativeWindow target) : m_target(target) {}
+  // The picture's own size, when known: libvlc offers its decoder's buffer, whose height is
+  // rounded up (a 320 x 240 camera comes as 320 x 256, stretched into it).
+  using SizeSource = std::function<bool(unsigned& width, unsigned& height)>;
+
+  explicit CVlcFrames(NativeWindow target, SizeSource size = {}) : m_target(target), m_size(std::move(size)) {}
   CVlcFrames(const CVlcFrames&) = delete;
   CVlcFrames& operator=(const CVlcFrames&) = delete;
 
@@ -33,6 +39,7 @@ private:
   static void Display(void* opaque, void* picture);
 
   const NativeWindow m_target;
+  const SizeSource m_size;
   std::vector<std::uint32_t> m_buffer;
   unsigned m_width = 0;
   unsigned m_height = 0;

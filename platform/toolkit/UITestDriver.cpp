@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -170,6 +171,11 @@ void PumpPending() {
 bool SaveWindowPng(CWindowWnd& window, const std::string& path) {
   QWidget* w = WidgetOf(window);
   return w && w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+QImage GrabWindow(CWindowWnd& window) {
+  QWidget* w = WidgetOf(window);
+  return w ? w->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 }  // namespace uitest

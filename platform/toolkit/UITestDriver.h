@@ -8,6 +8,7 @@
 
 class CControlUI;
 class CWindowWnd;
+class QImage;
 
 namespace uitest {
 
@@ -37,5 +38,7 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 void PumpPending();
 // Renders the window as it would appear and writes a PNG.
 bool SaveWindowPng(CWindowWnd& window, const std::string& path);
+// The same picture in memory (32-bit RGB, device pixels); null without a window.
+QImage GrabWindow(CWindowWnd& window);
 
 }  // namespace uitest
