@@ -312,6 +312,8 @@ TEST(TeacherVideoWaylandTest, OnWayland) {
   EXPECT_NE(run.Stdout().find("[       OK ] TeacherVideoTest.ShowsTheStreamOnThePlatformOfThisProcess"),
             std::string::npos)
       << "ran, not skipped: " << run.Stdout();
+  EXPECT_EQ(run.Stderr().find("does not support"), std::string::npos) << "nothing asked of Wayland that it refuses: "
+                                                                        << run.Stderr();
 }
 
 std::atomic<int> g_starts{0};
