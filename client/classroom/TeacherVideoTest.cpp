@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -292,6 +293,11 @@ TEST_F(TeacherVideoTest, ShowsTheStreamOnThePlatformOfThisProcess) {
   QImage before = Shot().copy(inside);
   QImage now;
   EXPECT_TRUE(uitest::PumpUntil([&] { return (now = Shot().copy(inside)) != before; })) << "the picture moves";
+  // Windows and video need shared memory only: no GL driver, no LLVM.
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    for (const char* name : {"_dri.so", "libLLVM", "libEGL_mesa", "libwayland-egl"})
+      EXPECT_EQ(line.find(name), std::string::npos) << line;
 }
 
 TEST(TeacherVideoWaylandTest, OnWayland) {
