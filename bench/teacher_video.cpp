@@ -2,7 +2,9 @@
 // it: lumora-sim's camera stream (320 × 240, 15 frames a second) decoded by libvlc and each
 // new frame painted scaled into the teacher's video area (272 × 204). Figures: the time from
 // the camera going on to the first frame, frames painted per second, and the CPU time of
-// decoding and painting as a share of one core, and the resident memory the video adds.
+// decoding and painting as a share of one core, and the resident memory the video adds; and
+// what the video made the process load: shared objects in all, and GL drivers or LLVM (none
+// must be: frames are decoded in software into our buffers).
 #include "CFrameView.h"
 #include "CRenderContext.h"
 #include "CSimProcess.h"
@@ -33,6 +35,27 @@ double ResidentMb() {
     if (line.rfind("VmRSS:", 0) == 0)
       return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
   return 0;
+}
+
+struct Mapped {
+  int sharedObjects = 0;
+  int glDriversOrLlvm = 0;
+};
+
+Mapped MappedObjects() {
+  Mapped mapped;
+  std::ifstream maps("/proc/self/maps");
+  std::string previous;
+  for (std::string line; std::getline(maps, line);) {
+    std::size_t path = line.find('/');
+    if (path == std::string::npos || line.find(".so", path) == std::string::npos || line.substr(path) == previous)
+      continue;
+    previous = line.substr(path);
+    ++mapped.sharedObjects;
+    for (const char* name : {"_dri.so", "libLLVM", "libgallium", "libEGL_mesa", "libGLX_mesa"})
+      mapped.glDriversOrLlvm += previous.find(name) != std::string::npos;
+  }
+  return mapped;
 }
 
 double CpuSeconds() {
@@ -83,6 +106,9 @@ void BM_TeacherVideo(benchmark::State& state) {
     state.counters["rss_added_by_video_mb"] = ResidentMb() - before;
     state.counters["frames_painted_per_s"] = painted / wall;
     state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpuStart) / wall;
+    Mapped mapped = MappedObjects();
+    state.counters["shared_objects_mapped"] = mapped.sharedObjects;
+    state.counters["gl_drivers_or_llvm_mapped"] = mapped.glDriversOrLlvm;
   }
 }
 BENCHMARK(BM_TeacherVideo)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

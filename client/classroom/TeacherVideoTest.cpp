@@ -14,9 +14,12 @@
 #include "ClassWindowFixture.h"
 #include "TempDataDir.h"
 #include "UITestDriver.h"
+#include "WestonServer.h"
 #include "WinMessages.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QWindow>
 
 #include <httplib.h>
 
@@ -31,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -437,6 +441,53 @@ TEST(TeacherVideoScaleTest, FillsItsAreaAtEveryScale) {
     ASSERT_TRUE(code.has_value()) << factor;
     EXPECT_EQ(*code, 0) << "QT_SCALE_FACTOR=" << factor << "\n" << run.Stdout() << run.Stderr();
   }
+}
+
+// Wayland has no window to hand a player: the same pictures must reach the window there.
+TEST_F(TeacherVideoTest, ShowsTheStreamOnThePlatformOfThisProcess) {
+  if (!std::getenv("LUMORA_VIDEO_WAYLAND_RUN"))
+    GTEST_SKIP() << "run by OnWayland under its own compositor";
+  ASSERT_EQ(QGuiApplication::platformName().toStdString(), "wayland");
+  // The compositor has configured the window's surface: it is on its screen.
+  ASSERT_TRUE(uitest::PumpUntil([] {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+      if (window->isExposed())
+        return true;
+    return false;
+  }));
+  Play();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  QRect inside = Device(C().playerTea->GetDisplayPos());
+  QImage before = Shot().copy(inside);
+  QImage now;
+  EXPECT_TRUE(uitest::PumpUntil([&] { return (now = Shot().copy(inside)) != before; })) << "the picture moves";
+  // Windows and video need shared memory only: no GL driver, no LLVM.
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    for (const char* name : {"_dri.so", "libLLVM", "libEGL_mesa", "libwayland-egl"})
+      EXPECT_EQ(line.find(name), std::string::npos) << line;
+}
+
+TEST(TeacherVideoWaylandTest, OnWayland) {
+  testsupport::WestonServer weston;
+  if (!weston.Failure().empty())
+    GTEST_SKIP() << "no Wayland compositor here: " << weston.Failure();
+  testsupport::ProcessSpec spec;
+  spec.program = "/proc/self/exe";
+  spec.args = {"--gtest_filter=TeacherVideoTest.ShowsTheStreamOnThePlatformOfThisProcess"};
+  spec.env = {{"QT_QPA_PLATFORM", "wayland"},
+              {"WAYLAND_DISPLAY", weston.SocketPath()},
+              {"DISPLAY", ""},
+              {"LUMORA_VIDEO_WAYLAND_RUN", "1"}};
+  testsupport::ChildProcess run(spec);
+  std::optional<int> code = run.WaitExit(std::chrono::seconds(110));
+  ASSERT_TRUE(code.has_value()) << run.Stdout() << run.Stderr();
+  EXPECT_EQ(*code, 0) << run.Stdout() << run.Stderr() << "\nweston:\n" << weston.Output();
+  EXPECT_NE(run.Stdout().find("[       OK ] TeacherVideoTest.ShowsTheStreamOnThePlatformOfThisProcess"),
+            std::string::npos)
+      << "ran, not skipped: " << run.Stdout();
+  EXPECT_EQ(run.Stderr().find("does not support"), std::string::npos) << "nothing asked of Wayland that it refuses: "
+                                                                        << run.Stderr();
 }
 
 std::atomic<int> g_starts{0};

@@ -69,10 +69,13 @@ void CTeacherVideo::Update() {
 void CTeacherVideo::Start() {
   if (!m_vlc) {
     // Decoded in software into our own buffers, one decoder thread, no sound output at all:
-    // nothing probes the GL, VA or audio drivers, and a small picture needs no more.
-    const char* options[] = {"--no-audio",        "--aout=adummy",        "--no-xlib",
-                             "--no-osd",          "--no-video-title-show", "--no-spu",
-                             "--avcodec-hw=none", "--avcodec-threads=1",  "--network-caching=300"};
+    // nothing probes the GL, VA or audio drivers, and a small picture needs no more. Only
+    // libavcodec decodes the camera's Motion JPEG and nothing draws text on it: the other
+    // decoders and the font renderer are not even loaded to be asked.
+    const char* options[] = {"--no-audio",          "--aout=adummy",        "--no-xlib",
+                             "--no-osd",            "--no-video-title-show", "--no-spu",
+                             "--avcodec-hw=none",   "--avcodec-threads=1",  "--network-caching=300",
+                             "--codec=avcodec,none", "--text-renderer=none"};
     m_vlc = libvlc_new(sizeof options / sizeof *options, options);
     if (!m_vlc) {
       AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the %s's video is not shown", m_whose);

@@ -235,10 +235,14 @@ void CPaintManagerUI::EnsureApplication() {
   if (QCoreApplication::instance())
     return;
   // No control draws with OpenGL, and on X11 Qt's GLX integration alone loads the GL
-  // driver stack (some 44 MB of LLVM with Mesa's software renderer). A setting from the
-  // environment still wins.
+  // driver stack (some 44 MB of LLVM with Mesa's software renderer); on Wayland its EGL
+  // buffer integration does the same for every window, which needs only shared memory. An
+  // integration that does not exist leaves none loaded (Qt says so once on standard error).
+  // A setting from the environment still wins.
   if (!g_openGL && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
     qputenv("QT_XCB_GL_INTEGRATION", "none");
+  if (!g_openGL && !qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+    qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
   // Layout stays in logical pixels and Qt scales to the screen (Xft.dpi, the screen's
   // density, QT_SCALE_FACTOR). A fractional scale is kept as the desktop gives it (150 %
   // stays 1.5) unless QT_SCALE_FACTOR_ROUNDING_POLICY asks otherwise.

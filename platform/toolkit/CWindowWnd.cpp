@@ -35,6 +35,12 @@ void Raise(QWidget* w) {
     w->raise();
 }
 
+// On Wayland the compositor alone gives the focus; Qt only prints a warning per request.
+void Activate(QWidget* w) {
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    w->activateWindow();
+}
+
 QWidget* WidgetOf(HWND hwnd) {
   CWindowWnd* wnd = CWindowWnd::FromHandle(hwnd);
   return wnd ? static_cast<QWidget*>(wnd->GetNativeWidget()) : nullptr;
@@ -259,7 +265,7 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
   w->show();
   if (takeFocus && w->isWindow()) {
     Raise(w);
-    w->activateWindow();
+    Activate(w);
   }
 }
 
@@ -362,7 +368,7 @@ void CWindowWnd::BringToFront() {
   if (w->isMinimized())
     w->showNormal();
   Raise(w);
-  w->activateWindow();
+  Activate(w);
 }
 
 void CWindowWnd::SetCaption(const std::wstring& caption) {

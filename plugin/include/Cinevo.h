@@ -20,7 +20,25 @@
  *
  * The plugin writes no log file and keeps no settings. It prints one line tagged "[Cinevo]"
  * on standard error when a player's libvlc instance cannot be created.
+ *
+ * Video: the plugin opens no window of its own for a player given a window handle
+ * (CAVPlayer::SetVideoWindow). The handle is the host's: the display window of a video
+ * control (CPlayerWdg), which has a frame sink registered for it. libvlc decodes each picture
+ * into the plugin's buffer as 32-bit RGB (one std::uint32_t per pixel, 0xffRRGGBB, at most
+ * 1920 x 1080, larger videos scaled down keeping their shape), and the plugin hands it at once
+ * to the host function
+ *     extern "C" void LumoraDeliverFrame(std::uintptr_t window, const std::uint32_t* pixels,
+ *                                        int width, int height, int pitchBytes);
+ * on one of libvlc's threads; the pixels are valid only during the call. When no picture
+ * follows (the player stops, replaces its list, or a list played once reaches its end) it
+ * calls
+ *     extern "C" void LumoraFramesIdle(std::uintptr_t window);
+ * so that the control shows what is behind the video. The plugin finds both in the host
+ * process by name (dlsym with RTLD_DEFAULT) and links nothing of the host; a host without them
+ * gets no pictures, and the video is still decoded into the plugin's buffer rather than into a
+ * window. Handles the host does not know are its to ignore.
  */
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +108,14 @@ public:
   /* \return true while the current item is opening, buffering or playing; false when idle,
    *         paused, stopped, ended or failed */
   virtual bool IsPlaying() = 0;
+
+  /*
+   * Sets where the video of the next play call goes (see "Video" above); a list that plays
+   * already keeps its output.
+   * \param window the host's window handle; 0 (the default) gives no window: libvlc then
+   *        chooses its own output for video, as a player without a window always did
+   */
+  virtual void SetVideoWindow(std::uintptr_t window) = 0;
 };
 
 /*
@@ -184,8 +210,8 @@ public:
 
 /*
  * Creates a player. Its libvlc instance is created with the options "--no-osd",
- * "--disable-screensaver", "--ffmpeg-hw", "--no-video-title-show"; it never gets an output
- * window. When the instance cannot be created the player still exists, but every play call
+ * "--disable-screensaver", "--ffmpeg-hw", "--no-video-title-show"; it gets no video window
+ * until SetVideoWindow. When the instance cannot be created the player still exists, but every play call
  * returns false.
  * \return the player, owned by the caller until ReleaseMediaPlayer; nullptr only when memory
  *         runs out

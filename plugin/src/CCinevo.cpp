@@ -61,6 +61,10 @@ bool CCinevo::Stop() {
     libvlc_media_player_release(m_mediaPlayer);
     m_mediaPlayer = nullptr;
   }
+  if (m_frames) {
+    m_frames->Idle();
+    m_frames.reset();
+  }
   return true;
 }
 
@@ -77,6 +81,8 @@ bool CCinevo::IsPlaying() {
   }
 }
 
+void CCinevo::SetVideoWindow(std::uintptr_t window) { m_window = window; }
+
 bool CCinevo::PlayList(const std::vector<std::string>& items, libvlc_playback_mode_t mode) {
   if (!m_instance)
     return false;
@@ -86,7 +92,11 @@ bool CCinevo::PlayList(const std::vector<std::string>& items, libvlc_playback_mo
     Stop();
     return false;
   }
+  m_once = mode == libvlc_playback_mode_default;
   bool added = AppendItems(items);
+  libvlc_media_list_lock(m_mediaList);
+  m_itemsLeft = libvlc_media_list_count(m_mediaList);
+  libvlc_media_list_unlock(m_mediaList);
   libvlc_media_list_player_set_playback_mode(m_listPlayer, mode);
   libvlc_audio_set_volume(m_mediaPlayer, 100);
   libvlc_media_list_player_play(m_listPlayer);
@@ -97,6 +107,10 @@ bool CCinevo::CreatePlayback() {
   m_mediaPlayer = NewSubscribedPlayer();
   if (!m_mediaPlayer)
     return false;
+  if (m_window) {
+    m_frames = std::make_unique<CFrameOutput>(m_window);
+    m_frames->Attach(m_mediaPlayer);
+  }
   m_listPlayer = libvlc_media_list_player_new(m_instance);
   if (!m_listPlayer)
     return false;
@@ -147,6 +161,10 @@ void CCinevo::OnEvent(const libvlc_event_t* event, void* self) {
   if (event->type != libvlc_MediaPlayerEndReached)
     return;
   auto* player = static_cast<CCinevo*>(self);
+  // The last picture of a list played once stays no longer than the list: what is behind
+  // the video shows again.
+  if (player->m_once && player->m_frames && --player->m_itemsLeft == 0)
+    player->m_frames->End();
   std::lock_guard lock(player->m_listenerMutex);
   if (player->m_listener)
     player->m_listener->OnMediaEnd(0);

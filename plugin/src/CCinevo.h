@@ -1,7 +1,11 @@
 #pragma once
 // A player that owns one libvlc instance and plays a list of items through a list player.
+#include "CFrameOutput.h"
 #include "Cinevo.h"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include <vlc/vlc.h>
@@ -22,6 +26,7 @@ public:
   bool PlayOnce(const std::vector<std::string>& items) override;
   bool Stop() override;
   bool IsPlaying() override;
+  void SetVideoWindow(std::uintptr_t window) override;
 
 private:
   bool PlayList(const std::vector<std::string>& items, libvlc_playback_mode_t mode);
@@ -39,4 +44,11 @@ private:
   // Held while the listener runs, so SetListener can promise the old one is done.
   std::mutex m_listenerMutex;
   MediaEvent* m_listener = nullptr;
+  std::uintptr_t m_window = 0;
+  // The pictures of the current media player, while a window is set; kept until the player
+  // that draws into it is released.
+  std::unique_ptr<CFrameOutput> m_frames;
+  // Read on libvlc's event thread: a list played once ends with its last item.
+  bool m_once = false;
+  std::atomic<int> m_itemsLeft{0};
 };

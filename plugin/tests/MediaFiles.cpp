@@ -90,4 +90,35 @@ void WriteY4m(const std::filesystem::path& path, int width, int height, double s
     out << "FRAME\n" << frame;
 }
 
+void WriteColourY4m(const std::filesystem::path& path, int width, int height, double seconds) {
+  // Full-range BT.601 (C420jpeg): red, blue, white and black as Y, Cb, Cr.
+  struct Yuv {
+    char y, u, v;
+  };
+  const Yuv red{76, 85, static_cast<char>(255)}, blue{29, static_cast<char>(255), 107},
+      white{static_cast<char>(255), static_cast<char>(128), static_cast<char>(128)}, black{0, static_cast<char>(128),
+                                                                                        static_cast<char>(128)};
+  std::ofstream out = OpenOut(path);
+  out << "YUV4MPEG2 W" << width << " H" << height << " F25:1 Ip A1:1 C420jpeg\n";
+  const int band = height * 3 / 4;
+  for (int i = 0; i < static_cast<int>(seconds * 25); ++i) {
+    int bar = (i * 2) % width;
+    auto colour = [&](int x, int y) {
+      if (y < band)
+        return x < width / 2 ? red : blue;
+      return x >= bar && x < bar + 4 ? white : black;
+    };
+    std::string frame;
+    frame.reserve(static_cast<size_t>(width * height * 3 / 2));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        frame += colour(x, y).y;
+    for (int plane = 0; plane < 2; ++plane)
+      for (int y = 0; y < height; y += 2)
+        for (int x = 0; x < width; x += 2)
+          frame += plane == 0 ? colour(x, y).u : colour(x, y).v;
+    out << "FRAME\n" << frame;
+  }
+}
+
 }  // namespace cinevotest

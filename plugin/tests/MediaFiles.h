@@ -10,5 +10,8 @@ void WriteWav(const std::filesystem::path& path, double seconds);
 void WriteMp3(const std::filesystem::path& path, double seconds);
 // Grey frames at 25 frames per second as raw YUV4MPEG2 video.
 void WriteY4m(const std::filesystem::path& path, int width, int height, double seconds);
+// Frames at 25 per second whose upper three quarters are red on the left and blue on the
+// right; in the lowest quarter a white bar on black moves two columns further each frame.
+void WriteColourY4m(const std::filesystem::path& path, int width, int height, double seconds);
 
 }  // namespace cinevotest
