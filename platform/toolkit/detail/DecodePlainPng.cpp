@@ -31,7 +31,9 @@ bool ReadHeader(const uchar* p, quint32 length, THeader& header) {
     return false;
   quint32 width = BigEndian(p), height = BigEndian(p + 4);
   int depth = p[8], colour = p[9], compression = p[10], filter = p[11], interlace = p[12];
-  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || depth != 8 ||
+  // The caller refuses larger claims from the header already; no claim reaches an allocation
+  // unchecked all the same.
+  if (width == 0 || height == 0 || width > 16384 || height > 16384 || width * height > 64000000u || depth != 8 ||
       (colour != 2 && colour != 6) || compression != 0 || filter != 0 || interlace != 0)
     return false;
   header = THeader{static_cast<int>(width), static_cast<int>(height), colour == 6 ? 4 : 3};
