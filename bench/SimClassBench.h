@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,23 @@ inline double ResidentMb() {
     if (line.rfind("VmRSS:", 0) == 0)
       return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
   return 0;
+}
+
+// The client resolves its data folder and reads its deployment once per process, as a
+// program does: every class one benchmark process plays shares a home, and its simulator
+// takes the ports the first one took, so that the benchmarks run in any order.
+inline testsupport::TempDataDir& ProcessHome() {
+  static testsupport::TempDataDir home;
+  return home;
+}
+
+inline std::unique_ptr<CSimProcess> StartSim(const std::string& scenario, const std::filesystem::path& record,
+                                             double speed = 1.0) {
+  static int httpPort = 0, roomPort = 0;
+  auto sim = std::make_unique<CSimProcess>(scenario, record, httpPort, roomPort, speed);
+  httpPort = sim->HttpPort();
+  roomPort = sim->RoomPort();
+  return sim;
 }
 
 // Points the client at the simulator, starts the engine and takes the student's entry.

@@ -29,9 +29,9 @@ using namespace benchwindow;
 
 void BM_DemoClassAtSpeed20(benchmark::State& state) {
   for (auto _ : state) {
-    testsupport::TempDataDir home;
-    CSimProcess sim("demo.json", home.Root() / "record.jsonl", 0, 0, 20.0);
-    EnterSimClass(home, sim);
+    testsupport::TempDataDir& home = ProcessHome();
+    std::unique_ptr<CSimProcess> sim = StartSim("demo.json", home.Root() / "demo-record.jsonl", 20.0);
+    EnterSimClass(home, *sim);
 
     TimedWindow window;
     window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800);
@@ -71,15 +71,13 @@ double Percentile(std::vector<double> values, double share) {
 // The student types while the teacher draws on a page of 2,000 shapes, 20 changes a second
 // (test-live-drawing.json): how long a typed line takes to reach the room (goal: 100 ms),
 // and the longest message of the window meanwhile. Polling the record file adds up to a
-// few milliseconds to each line. Run it alone (--benchmark_filter=ChatWhileTeacherDraws):
-// after the demo class in the same process the session keeps that class's pages, and the
-// drawn page never comes.
+// few milliseconds to each line.
 void BM_ChatWhileTeacherDraws(benchmark::State& state) {
   for (auto _ : state) {
-    testsupport::TempDataDir home;
-    std::filesystem::path record = home.Root() / "record.jsonl";
-    CSimProcess sim("test-live-drawing.json", record);
-    EnterSimClass(home, sim);
+    testsupport::TempDataDir& home = ProcessHome();
+    std::filesystem::path record = home.Root() / "drawing-record.jsonl";
+    std::unique_ptr<CSimProcess> sim = StartSim("test-live-drawing.json", record);
+    EnterSimClass(home, *sim);
     TimedWindow window;
     window.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800);
     window.ShowWindow(true);

@@ -521,11 +521,21 @@ void CMarkupText::PlaceSegment(CLineBuilder& builder, const QString& all, const 
   }
 }
 
+// Every line break compares a width with the line's: what fitted is no wider than the widest
+// line, what did not was wider than the width laid out at, so any width in between gives the
+// same lines. A text measured wide and then shown in a box of its own size (a label, a text
+// shape) is laid out once. A line cut with an ellipsis is laid out anew.
+bool CMarkupText::FitsUnchanged(int width) const {
+  return (m_layout->wrap || !m_layout->ellipsis) && m_layout->width > 0 && width > 0 && m_layout->size.cx <= width &&
+         width <= m_layout->width;
+}
+
 SIZE CMarkupText::Layout(CPaintManagerUI* manager, int width, int defaultFont, bool wrap) {
   if (!manager)
     return SIZE{};
-  if (m_layout && m_layout->manager == manager && m_layout->width == width && m_layout->font == defaultFont &&
-      m_layout->wrap == wrap && m_layout->ellipsis == m_bEndEllipsis && m_layout->fontCount == manager->GetFontCount())
+  if (m_layout && m_layout->manager == manager && m_layout->font == defaultFont && m_layout->wrap == wrap &&
+      m_layout->ellipsis == m_bEndEllipsis && m_layout->fontCount == manager->GetFontCount() &&
+      (m_layout->width == width || FitsUnchanged(width)))
     return m_layout->size;
   auto layout = std::make_unique<TLayout>();
   layout->manager = manager;

@@ -63,6 +63,8 @@ public:
 
 private:
   void Parse();
+  // The last layout holds for `width` too.
+  bool FitsUnchanged(int width) const;
   class CLineBuilder;
   // Places the text between two break opportunities, which may span several tokens.
   void PlaceSegment(CLineBuilder& builder, const QString& all, const std::vector<int>& owner, int from,

@@ -1,9 +1,11 @@
 #include "detail/DecodePicture.h"
 
 #include "UILog.h"
+#include "detail/DecodePlainPng.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImageReader>
 
 namespace {
@@ -37,9 +39,18 @@ bool WithinLimits(QSize size, const QString& name) {
   return true;
 }
 
-QImage Read(QImageReader& reader, const QString& name) {
-  if (!WithinLimits(ClaimedSize(reader), name))
-    return QImage();
+// A plain PNG through the fast path, anything else through Qt's reader.
+QImage ReadFile(QImageReader& reader, const QString& path) {
+  QFile file(path);
+  // Page pictures are a few hundred kilobytes; a file far larger is left to the reader,
+  // which streams it.
+  constexpr qint64 kMostBytes = 64LL * 1024 * 1024;
+  if (reader.format() == "png" && file.open(QIODevice::ReadOnly) && file.size() <= kMostBytes) {
+    QByteArray bytes = file.readAll();
+    QImage plain = DecodePlainPng(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    if (!plain.isNull())
+      return plain;
+  }
   return reader.read();
 }
 
@@ -47,7 +58,9 @@ QImage Read(QImageReader& reader, const QString& name) {
 
 QImage DecodePictureFile(const QString& path) {
   QImageReader reader(path);
-  return Read(reader, path);
+  if (!WithinLimits(ClaimedSize(reader), path))
+    return QImage();
+  return ReadFile(reader, path);
 }
 
 QImage DecodePictureFile(const QString& path, QSize fit, QSize& natural) {
@@ -55,9 +68,13 @@ QImage DecodePictureFile(const QString& path, QSize fit, QSize& natural) {
   natural = reader.size();
   if (!WithinLimits(ClaimedSize(reader), path))
     return QImage();
-  if (natural.isValid() && fit.isValid() && (natural.width() > fit.width() || natural.height() > fit.height()))
+  QImage image;
+  if (natural.isValid() && fit.isValid() && (natural.width() > fit.width() || natural.height() > fit.height())) {
     reader.setScaledSize(natural.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-  QImage image = reader.read();
+    image = reader.read();
+  } else {
+    image = ReadFile(reader, path);
+  }
   if (!natural.isValid())
     natural = image.size();
   return image;
@@ -75,5 +92,8 @@ QImage DecodePictureBytes(const std::string& bytes) {
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
-  return Read(reader, QStringLiteral("a packed picture"));
+  if (!WithinLimits(ClaimedSize(reader), QStringLiteral("a packed picture")))
+    return QImage();
+  QImage plain = DecodePlainPng(reinterpret_cast<const uchar*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  return plain.isNull() ? reader.read() : plain;
 }

@@ -1,11 +1,13 @@
 // The markup parser, its layout and link hit-testing.
 #include "CMarkupText.h"
 #include "CPaintManagerUI.h"
+#include "CRenderContext.h"
 #include "ToolkitTestEnv.h"
 
 #include "TempDataDir.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,54 @@ TEST_F(MarkupTest, LayoutWrapsAtTheWidthAndBreaksLines) {
   EXPECT_GT(big.cy, one.cy);
   EXPECT_GT(big.cx, one.cx);
   EXPECT_EQ(CMarkupText::Measure(&m_pm, L"", 100, 0).cy, 0);
+}
+
+// A text measured at one width and shown at another (its own size, say) may keep its lines
+// only where they would come out the same: it looks as a text laid out there afresh.
+TEST_F(MarkupTest, ATextLaidOutAgainAtAnotherWidthLooksAsOneLaidOutThereAfresh) {
+  auto picture = [this](CMarkupText& text, int width, bool wrap) {
+    SIZE size = text.Layout(&m_pm, width, 0, wrap);
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    CRenderContext rc(painter, &m_pm);
+    text.Paint(rc, POINT{0, 0}, 0xFF000000, 0xFF0000FF, 0xFF0000FF, -1);
+    painter.end();
+    return std::make_pair(size, image);
+  };
+  int word = CMarkupText::Measure(&m_pm, L"word", 0, 0).cx;
+  struct Case {
+    const wchar_t* markup;
+    int width;
+    bool wrap;
+    bool ellipsis;
+  };
+  const Case cases[] = {
+      {L"word word <f 1>word</f> word word<n>word word word word", word * 4, true, false},
+      {L"wordwordwordwordwordwordwordword and more", word * 3, true, false},
+      {L"word word word word word word word word", word * 3, false, true},
+      {L"word word word", word * 3, false, false},
+  };
+  for (const Case& c : cases) {
+    CMarkupText measured;
+    measured.SetText(c.markup);
+    measured.SetEndEllipsis(c.ellipsis);
+    SIZE natural = measured.Layout(&m_pm, c.width, 0, c.wrap);
+    for (int width : {static_cast<int>(natural.cx), static_cast<int>(natural.cx) + 1,
+                      static_cast<int>(natural.cx + c.width) / 2, static_cast<int>(natural.cx) - word / 2,
+                      c.width + word, c.width}) {
+      SCOPED_TRACE(QString::fromWCharArray(c.markup).toStdString() + " at " + std::to_string(width));
+      measured.Layout(&m_pm, c.width, 0, c.wrap);
+      auto [size, shown] = picture(measured, width, c.wrap);
+      CMarkupText fresh;
+      fresh.SetText(c.markup);
+      fresh.SetEndEllipsis(c.ellipsis);
+      auto [freshSize, freshShown] = picture(fresh, width, c.wrap);
+      EXPECT_EQ(size.cx, freshSize.cx);
+      EXPECT_EQ(size.cy, freshSize.cy);
+      EXPECT_TRUE(shown == freshShown);
+    }
+  }
 }
 
 TEST_F(MarkupTest, PicturesTakeTheirSizeAndMissingOnesTakeNone) {

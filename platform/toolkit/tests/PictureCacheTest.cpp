@@ -3,12 +3,18 @@
 #include "IsDecodablePicture.h"
 #include "ToolkitTestEnv.h"
 #include "detail/DecodePicture.h"
+#include "detail/DecodePlainPng.h"
 
 #include "TempDataDir.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -16,6 +22,88 @@ void SavePicture(const std::filesystem::path& path, int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);
   image.fill(Qt::blue);
   ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+std::string Chunk(const char* type, const std::string& body) {
+  std::string chunk;
+  for (int shift : {24, 16, 8, 0})
+    chunk.push_back(static_cast<char>(body.size() >> shift));
+  std::string typed = std::string(type, 4) + body;
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+  chunk += typed;
+  for (int shift : {24, 16, 8, 0})
+    chunk.push_back(static_cast<char>(crc >> shift));
+  return chunk;
+}
+
+// An 8-bit RGB or RGBA PNG of `image` whose rows take every filter in turn, written by hand
+// so that each filter is certain to occur; `idatPieces` splits the stream over IDAT chunks.
+struct TPlainPng {
+  explicit TPlainPng(QImage picture) : image(std::move(picture)) {}
+  QImage image;
+  std::string before;  // chunks between IHDR and the data
+  int idatPieces = 1;
+  int filterAfterLast = 0;  // the last row's filter is this when not 0 (5 and up are none)
+
+  std::string Bytes() const {
+    const bool alpha = image.hasAlphaChannel();
+    const int step = alpha ? 4 : 3, width = image.width(), height = image.height();
+    std::vector<std::vector<int>> rows(height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        QRgb pixel = image.pixel(x, y);
+        rows[y].insert(rows[y].end(), {qRed(pixel), qGreen(pixel), qBlue(pixel)});
+        if (alpha)
+          rows[y].push_back(qAlpha(pixel));
+      }
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+      int filter = y % 5;
+      if (y == height - 1 && filterAfterLast)
+        filter = filterAfterLast;
+      raw.push_back(static_cast<char>(filter));
+      for (int i = 0; i < width * step; ++i) {
+        int a = i >= step ? rows[y][i - step] : 0, b = y ? rows[y - 1][i] : 0,
+            c = i >= step && y ? rows[y - 1][i - step] : 0;
+        int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        int predicted[] = {0, a, b, (a + b) / 2, paeth, 0, 0, 0};
+        raw.push_back(static_cast<char>(rows[y][i] - predicted[std::min(filter, 7)]));
+      }
+    }
+    std::string packed(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf packedSize = packed.size();
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+             raw.size());
+    packed.resize(packedSize);
+    std::string header;
+    for (int value : {width, height})
+      for (int shift : {24, 16, 8, 0})
+        header.push_back(static_cast<char>(value >> shift));
+    header += std::string{8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0};
+    std::string png = "\x89PNG\r\n\x1a\n" + Chunk("IHDR", header) + before;
+    std::size_t piece = packed.size() / idatPieces + 1;
+    for (std::size_t at = 0; at < packed.size(); at += piece)
+      png += Chunk("IDAT", packed.substr(at, piece));
+    return png + Chunk("IEND", "");
+  }
+};
+
+QImage NoisePicture(int width, int height, bool alpha) {
+  std::mt19937 random(width * 31 + height);
+  QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int noise = static_cast<int>(random() % 64);
+      // Smooth runs and noise, so that every filter meets carries and wraps.
+      image.setPixel(x, y, qRgba((x * 9 + noise) & 255, (y * 7) & 255, (x * y + noise * 3) & 255,
+                                 alpha ? static_cast<int>(random() % 256) : 255));
+    }
+  return image;
+}
+
+QImage QtReads(const std::string& bytes) {
+  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 class PictureCacheTest : public ::testing::Test {
@@ -107,4 +195,53 @@ TEST_F(PictureCacheTest, LargePicturesCanBeDroppedAndLoadAgainOnUse) {
   const TImageInfo* page = m_pm.GetImageEx(L"page.png");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->height, 300);
+}
+
+// Plain 8-bit PNGs (page pictures) take a faster path than Qt's reader: they decode to the
+// very pixels and format Qt gives, and whatever that path doubts is read by Qt as before.
+TEST_F(PictureCacheTest, PlainPngsDecodeAsQtReadsThemAndDoubtfulOnesAreLeftToQt) {
+  for (bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+    QImage source = NoisePicture(37, 23, alpha);
+    TPlainPng png(source);
+    for (int pieces : {1, 4}) {
+      png.idatPieces = pieces;
+      std::string bytes = png.Bytes();
+      ASSERT_EQ(QtReads(bytes), source) << "the hand-written file is a sound PNG";
+      QImage fast = DecodePlainPng(reinterpret_cast<const uchar*>(bytes.data()), static_cast<qint64>(bytes.size()));
+      EXPECT_EQ(fast, source) << pieces << " IDAT pieces";
+      EXPECT_EQ(fast.format(), QtReads(bytes).format());
+      std::filesystem::path file = m_dir.Root() / (std::string(alpha ? "rgba" : "rgb") + ".png");
+      testsupport::WriteFile(file, bytes);
+      EXPECT_EQ(DecodePictureFile(QString::fromStdString(file.string())), source);
+      QSize natural;
+      EXPECT_EQ(DecodePictureFile(QString::fromStdString(file.string()), QSize(100, 100), natural), source);
+    }
+
+    struct Doubt {
+      const char* what;
+      std::function<std::string(TPlainPng)> bytes;
+    };
+    const Doubt doubts[] = {
+        {"a damaged CRC",
+         [](TPlainPng p) {
+           std::string b = p.Bytes();
+           b[b.size() - 20] ^= 1;  // inside the last IDAT
+           return b;
+         }},
+        {"a stream cut short", [](TPlainPng p) { std::string b = p.Bytes(); return b.substr(0, b.size() - 40); }},
+        {"no IEND", [](TPlainPng p) { std::string b = p.Bytes(); return b.substr(0, b.size() - 12); }},
+        {"an undefined filter", [](TPlainPng p) { p.filterAfterLast = 5; return p.Bytes(); }},
+        {"transparency by colour", [](TPlainPng p) { p.before = Chunk("tRNS", std::string(6, '\0')); return p.Bytes(); }},
+        {"an unknown critical chunk", [](TPlainPng p) { p.before = Chunk("ABCD", "x"); return p.Bytes(); }},
+    };
+    for (const Doubt& doubt : doubts) {
+      SCOPED_TRACE(doubt.what);
+      std::string bytes = doubt.bytes(TPlainPng(source));
+      EXPECT_TRUE(DecodePlainPng(reinterpret_cast<const uchar*>(bytes.data()), static_cast<qint64>(bytes.size())).isNull());
+      QImage qt = QtReads(bytes), ours = DecodePictureBytes(bytes);
+      EXPECT_EQ(ours.isNull(), qt.isNull());
+      EXPECT_EQ(ours, qt);
+    }
+  }
 }
