@@ -167,6 +167,11 @@ void PumpPending() {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void SetPainting(CWindowWnd& window, bool paint) {
+  if (QWidget* w = WidgetOf(window))
+    w->setUpdatesEnabled(paint);
+}
+
 bool SaveWindowPng(CWindowWnd& window, const std::string& path) {
   QWidget* w = WidgetOf(window);
   return w && w->grab().save(QString::fromStdString(path), "PNG");
