@@ -3,6 +3,7 @@
 #include "CControlUI.h"
 #include "CPaintManagerUI.h"
 #include "CWindowWnd.h"
+#include "detail/CHostWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <vector>
 
 namespace uitest {
 
@@ -170,6 +173,15 @@ void PumpPending() {
 void SetPainting(CWindowWnd& window, bool paint) {
   if (QWidget* w = WidgetOf(window))
     w->setUpdatesEnabled(paint);
+}
+
+void DestroyWindowsBut(CWindowWnd& keep) {
+  std::vector<CWindowWnd*> others;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* host = dynamic_cast<CHostWidget*>(w); host && host->Owner() && host->Owner() != &keep)
+      others.push_back(host->Owner());
+  for (CWindowWnd* window : others)
+    window->DestroyWindow();
 }
 
 bool SaveWindowPng(CWindowWnd& window, const std::string& path) {

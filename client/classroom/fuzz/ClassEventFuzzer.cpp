@@ -2,7 +2,7 @@
 // dispatched to a classroom window, which shows them (members, chat, quiz, shapes, pages,
 // top message, commands), lays them out and paints (one input in eight). One window, at the skin's smallest size,
 // serves every input, as in a class; each input ends by leaving the class, emptying the chat
-// and member lists and entering again, so nothing piles up: a window laying out a thousand kept
+// and member lists, closing the boxes it opened and entering again, so nothing piles up: a window laying out a thousand kept
 // chat lines after every input ran twenty inputs a second.
 #include "AppPaths.h"
 #include "CClassChat.h"
@@ -31,6 +31,14 @@
 
 namespace fs = std::filesystem;
 
+// Outside the unnamed namespace, where the sanitizer runtime can find them.
+// Font and platform libraries keep process-wide caches that are never freed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libQt5\n"; }
+
+// Every paint allocates and frees clip spans and text layouts by the thousand: filling each
+// new block and holding freed ones in a large quarantine cost more than the window's own work.
+extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=0:quarantine_size_mb=16"; }
+
 namespace {
 
 // Enough lines for an input to build state and then act on it.
@@ -44,13 +52,6 @@ constexpr std::size_t kPaintOneIn = 8;
 
 fs::path g_home;
 ClassStudentDlg* g_window = nullptr;
-
-// Font and platform libraries keep process-wide caches that are never freed.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libQt5\n"; }
-
-// Every paint allocates and frees clip spans and text layouts by the thousand: filling each
-// new block and holding freed ones in a large quarantine cost more than the window's own work.
-extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=0:quarantine_size_mb=16"; }
 
 // False when the line is no event: the window never sees it.
 bool Dispatch(ClassStudentDlg& window, std::string_view line) {
@@ -78,6 +79,8 @@ void EnterAfresh(ClassStudentDlg& window) {
   window.LeaveClass(false);
   window.Chat().Clear();
   window.Controls().userList->RemoveAll();
+  // Notice boxes stay until the student closes them; inputs open them by the thousand.
+  uitest::DestroyWindowsBut(window);
   CData::Instance().LoginClass();
 }
 
