@@ -66,11 +66,34 @@ int ParseSeconds(const char* text) {
   return static_cast<int>(value);
 }
 
-void AppendChild(CDisplayMarkup& markup, const tinyxml2::XMLElement& child, int& voiceSeconds) {
+// The text a message shows, cut with "…" past kMaxShownCharacters (counted as UTF-8 characters).
+class CShownText {
+public:
+  std::string_view Take(std::string_view text) {
+    size_t end = 0;
+    for (; end < text.size(); ++end) {
+      if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        continue;  // inside a character
+      if (m_left == 0) {
+        m_cut = true;
+        break;
+      }
+      --m_left;
+    }
+    return text.substr(0, end);
+  }
+  bool Cut() const { return m_cut; }
+
+private:
+  size_t m_left = PubUtils::kMaxShownCharacters;
+  bool m_cut = false;
+};
+
+void AppendChild(CDisplayMarkup& markup, const tinyxml2::XMLElement& child, int& voiceSeconds, CShownText& shown) {
   const char* name = child.Name();
   if (std::strcmp(name, "span") == 0) {
     if (const char* text = FirstChildText(child))
-      markup.AppendText(text);
+      markup.AppendText(shown.Take(text));
   } else if (std::strcmp(name, "img") == 0 || std::strcmp(name, "image") == 0) {
     AppendPicture(markup, Attribute(child, "source"));
   } else if (std::strcmp(name, "mp3") == 0) {
@@ -78,7 +101,7 @@ void AppendChild(CDisplayMarkup& markup, const tinyxml2::XMLElement& child, int&
     voiceSeconds = ParseSeconds(child.Attribute("duration"));
   } else if (std::strcmp(name, "a") == 0) {
     if (const char* text = FirstChildText(child))
-      markup.AppendLink(text, text);
+      markup.AppendLink(text, shown.Take(text));
   }
 }
 
@@ -91,8 +114,11 @@ std::wstring PubUtils::GetContentByFlexText(const std::string& message, int& voi
   if (!paragraph)
     return {};
   CDisplayMarkup markup;
-  for (auto* child = paragraph->FirstChildElement(); child; child = child->NextSiblingElement())
-    AppendChild(markup, *child, voiceSeconds);
+  CShownText shown;
+  for (auto* child = paragraph->FirstChildElement(); child && !shown.Cut(); child = child->NextSiblingElement())
+    AppendChild(markup, *child, voiceSeconds, shown);
+  if (shown.Cut())
+    markup.AppendText("…");
   return Utf8ToWide(markup.Str());
 }
 

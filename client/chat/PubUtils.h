@@ -7,8 +7,13 @@
 
 class PubUtils {
 public:
-  // Display markup of an incoming chat message; voiceSeconds receives the duration of its
-  // voice clip (0 without one). Empty, with a log line, when the message cannot be read.
+  // Characters of text a chat message shows, as many as the chat box lets a student type; the
+  // rest is cut with "…". Laying out a chat of a megabyte held the window for seconds.
+  static constexpr size_t kMaxShownCharacters = 1000;
+
+  // Display markup of an incoming chat message, its text cut past kMaxShownCharacters; voiceSeconds
+  // receives the duration of its voice clip (0 without one). Empty, with a log line, when the
+  // message cannot be read.
   static std::wstring GetContentByFlexText(const std::string& message, int& voiceSeconds);
   // The img element that sends the emoticon picture at path.
   static std::wstring MakeFaceImgTag(std::wstring_view path);

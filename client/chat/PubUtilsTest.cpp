@@ -53,6 +53,30 @@ TEST(PubUtilsTest, IncomingMessagesBecomeEscapedDisplayMarkup) {
   }
 }
 
+TEST(PubUtilsTest, ALongMessageShowsItsBeginningCutWithAnEllipsisNeverInsideACharacter) {
+  const size_t max = PubUtils::kMaxShownCharacters;
+  auto as = [](size_t n, const std::string& c) {
+    std::string s;
+    for (size_t k = 0; k < n; ++k)
+      s += c;
+    return s;
+  };
+  auto was = [](size_t n, wchar_t c) { return std::wstring(n, c); };
+  const Incoming cases[] = {
+      {Flow("<span>" + as(max, "a") + "</span>"), was(max, L'a'), 0},
+      {Flow("<span>" + as(max, "你") + "</span>"), was(max, L'你'), 0},
+      {Flow("<span>" + as(1000000, "a") + "</span>"), was(max, L'a') + L"…", 0},
+      {Flow("<span>" + as(max - 1, "a") + "你好</span>"), was(max - 1, L'a') + L"你…", 0},
+      {Flow("<span>" + as(600, "a") + "</span><img source=\"http://x/1.png\"/><span>" + as(600, "b") +
+            "</span><img source=\"http://x/2.png\"/>"),
+       was(600, L'a') + L"<i face/1.png>" + was(max - 600, L'b') + L"…", 0},
+  };
+  for (const Incoming& c : cases) {
+    int seconds = -1;
+    EXPECT_EQ(PubUtils::GetContentByFlexText(c.message, seconds), c.markup) << c.message.substr(0, 80);
+  }
+}
+
 TEST(PubUtilsTest, UnreadableMessagesAreEmptyAndLogged) {
   struct Case {
     std::string message;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -9,10 +10,22 @@ namespace {
 
 constexpr long kTestTimeoutSeconds = 10;
 
+// Each list the room sends starts a test of its own; only the newest one's result counts.
+// An older test stops at once instead of waiting out its servers, so a room that sends
+// lists again and again holds one test, not a thread per list.
+std::atomic<std::uint64_t> g_newestTest{0};
+
+bool Replaced(std::uint64_t test) { return g_newestTest.load() != test; }
+
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
-// Milliseconds of the test download, or the no-answer rate; -1 when no handle is free.
-std::int32_t MeasureServer(const DocServerRecord& server) {
+int StopWhenReplaced(void* test, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return Replaced(*static_cast<const std::uint64_t*>(test)) ? 1 : 0;
+}
+
+// Milliseconds of the test download, or the no-answer rate; -1 when no handle is free or the
+// test was replaced.
+std::int32_t MeasureServer(const DocServerRecord& server, std::uint64_t test) {
   CURL* curl = curl_easy_init();
   if (!curl)
     return -1;
@@ -22,7 +35,13 @@ std::int32_t MeasureServer(const DocServerRecord& server) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTestTimeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_perform(curl);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenReplaced);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &test);
+  if (curl_easy_perform(curl) == CURLE_ABORTED_BY_CALLBACK) {
+    curl_easy_cleanup(curl);
+    return -1;
+  }
   double seconds = 0;
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &seconds);
@@ -69,19 +88,27 @@ std::vector<DocServerRecord> CDocServerList::Snapshot() const {
   return m_servers;
 }
 
-void TestDocServerSpeed(CDocServerList& servers, const DocServerHandOver& handOver) {
+namespace {
+
+void TestSpeeds(CDocServerList& servers, const DocServerHandOver& handOver, std::uint64_t test) {
   DocServerRecord server;
-  for (std::size_t index = 0; servers.Get(index, server); ++index) {
-    std::int32_t rate = MeasureServer(server);
+  for (std::size_t index = 0; servers.Get(index, server) && !Replaced(test); ++index) {
+    std::int32_t rate = MeasureServer(server, test);
     if (rate >= 0)
       servers.SetRate(index, rate);
   }
-  if (handOver)
+  if (handOver && !Replaced(test))
     handOver(servers.Snapshot());
 }
 
+}  // namespace
+
+void TestDocServerSpeed(CDocServerList& servers, const DocServerHandOver& handOver) {
+  TestSpeeds(servers, handOver, ++g_newestTest);
+}
+
 void StartDocServerTest(std::shared_ptr<CDocServerList> servers, DocServerHandOver handOver) {
-  std::thread([servers = std::move(servers), handOver = std::move(handOver)] {
-    TestDocServerSpeed(*servers, handOver);
+  std::thread([servers = std::move(servers), handOver = std::move(handOver), test = ++g_newestTest] {
+    TestSpeeds(*servers, handOver, test);
   }).detach();
 }

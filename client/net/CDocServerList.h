@@ -30,7 +30,8 @@ private:
 // Receives the measured list on the speed test's thread.
 using DocServerHandOver = std::function<void(const std::vector<DocServerRecord>&)>;
 
-// Starts the speed test on its own thread and returns. The thread shares the list.
+// Starts the speed test on its own thread and returns. The thread shares the list. A test
+// started later replaces it: the older one stops and hands nothing over.
 void StartDocServerTest(std::shared_ptr<CDocServerList> servers, DocServerHandOver handOver);
 
 // The test itself: each server's /test.ashx?Size=10240 timed, 1000000 when silent.

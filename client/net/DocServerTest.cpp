@@ -1,6 +1,7 @@
 // CData is one per process; CTest runs every case here in a process of its own.
 #include "AppPaths.h"
 #include "CData.h"
+#include "CDocServerList.h"
 #include "CMessageQueue.h"
 #include "FakeEngine.h"
 #include "LoopbackHttpServer.h"
@@ -9,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -81,6 +85,11 @@ public:
   }
   ~SilentServer() { close(m_fd); }
   std::uint16_t Port() const { return m_port; }
+  // A connection the client made, or -1 when none came within `timeoutMs`.
+  int Accept(int timeoutMs) {
+    pollfd waiting{m_fd, POLLIN, 0};
+    return poll(&waiting, 1, timeoutMs) == 1 ? accept(m_fd, nullptr, nullptr) : -1;
+  }
 
 private:
   int m_fd = -1;
@@ -142,6 +151,43 @@ TEST_F(DocServerTest, LogoutWaitsUntilTheRoomHasTakenTheList) {
   release.set_value();
   ASSERT_EQ(logout.wait_for(120s), std::future_status::ready);
   EXPECT_EQ(FakeEngine::Get().logouts, 1);
+}
+
+// True when the peer closes `fd` within `timeoutMs`; what it sends before is read and dropped.
+bool ClosedWithin(int fd, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd waiting{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) != 1)
+      return false;
+    char bytes[512];
+    ssize_t got = recv(fd, bytes, sizeof bytes, 0);
+    if (got <= 0)
+      return got == 0;
+  }
+}
+
+TEST(DocServerSpeedTest, ANewerListStopsTheTestOfTheOlderOneWhichHandsNothingOver) {
+  SilentServer silent;
+  auto older = std::make_shared<CDocServerList>();
+  older->AddDocServer({"127.0.0.1", silent.Port(), 77});
+  std::atomic<int> olderHanded{0};
+  StartDocServerTest(older, [&](const std::vector<DocServerRecord>&) { ++olderHanded; });
+  int connection = silent.Accept(60000);
+  ASSERT_GE(connection, 0) << "the older test never reached its server";
+
+  auto newer = std::make_shared<CDocServerList>();
+  newer->AddDocServer({"127.0.0.1", static_cast<std::uint16_t>(ClosedPort()), 77});
+  std::promise<std::vector<DocServerRecord>> handed;
+  StartDocServerTest(newer, [&](const std::vector<DocServerRecord>& servers) { handed.set_value(servers); });
+  auto future = handed.get_future();
+  ASSERT_EQ(future.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(future.get().at(0).rate, 1000000);
+  // The older test gives its silent server up well before its 10-s time-out.
+  EXPECT_TRUE(ClosedWithin(connection, 8000)) << "the older test still waits for its silent server";
+  close(connection);
+  EXPECT_EQ(olderHanded.load(), 0);
 }
 
 TEST_F(DocServerTest, WithNoServersTheRoomIsHandedAnEmptyList) {

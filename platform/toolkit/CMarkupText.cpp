@@ -126,7 +126,7 @@ public:
     QString piece = text;
     if (!m_wrapping && m_layout.ellipsis && m_layout.width > 0 &&
         m_x + f.metrics.horizontalAdvance(piece) > m_layout.width) {
-      piece = piece.left(LongestPrefix(f, piece, m_layout.width - m_x));
+      piece = piece.left(LongestPrefix(f, piece, 0, m_layout.width - m_x));
       m_cut = true;
     }
     if (!m_line.empty() && m_line.back().token == token && !m_line.back().text.isEmpty()) {
@@ -139,13 +139,16 @@ public:
     m_x += m_line.back().width;
   }
 
-  // A word wider than the line: as much as fits on each line.
-  void AddTextBroken(int token, QString rest) {
+  // A word wider than the line: as much as fits on each line. The word is walked by its offset
+  // and measured only as far as a line reaches: a word of a megabyte costs its length, not its
+  // length times its lines.
+  void AddTextBroken(int token, const QString& word) {
     const TQtFont& f = FontOf(token);
-    while (!rest.isEmpty()) {
-      int take = LongestPrefix(f, rest, m_layout.width - m_x);
-      if (take == rest.size()) {
-        AddText(token, rest);
+    int from = 0;
+    while (from < word.size()) {
+      int take = LongestPrefix(f, word, from, m_layout.width - m_x);
+      if (take == word.size() - from) {
+        AddText(token, word.mid(from));
         return;
       }
       if (take == 0) {
@@ -153,11 +156,11 @@ public:
           FinishLine(false);
           continue;
         }
-        take = rest.size() > 1 && rest.at(0).isHighSurrogate() ? 2 : 1;
+        take = word.size() - from > 1 && word.at(from).isHighSurrogate() ? 2 : 1;
       }
-      AddText(token, rest.left(take));
+      AddText(token, word.mid(from, take));
       FinishLine(false);
-      rest = rest.mid(take);
+      from += take;
     }
   }
 
@@ -220,18 +223,27 @@ private:
     int height;    // pictures only
   };
 
-  // Longest prefix of `text` no wider than `room`, never splitting a surrogate pair.
-  static int LongestPrefix(const TQtFont& f, const QString& text, int room) {
+  // Longest prefix of `text` from `from` on no wider than `room`, never splitting a surrogate
+  // pair. The prefix tried doubles until it is too wide, then halves in between: no measurement
+  // is longer than twice what fits.
+  static int LongestPrefix(const TQtFont& f, const QString& text, int from, int room) {
+    const int size = text.size() - from;
+    auto fits = [&](int length) { return f.metrics.horizontalAdvance(text.mid(from, length)) <= room; };
     int lo = 0;
-    int hi = text.size();
+    int hi = 1;
+    while (hi < size && fits(hi)) {
+      lo = hi;
+      hi *= 2;
+    }
+    hi = std::min(hi, size);
     while (lo < hi) {
       int mid = (lo + hi + 1) / 2;
-      if (f.metrics.horizontalAdvance(text.left(mid)) <= room)
+      if (fits(mid))
         lo = mid;
       else
         hi = mid - 1;
     }
-    if (lo > 0 && lo < text.size() && text[lo - 1].isHighSurrogate())
+    if (lo > 0 && lo < size && text[from + lo - 1].isHighSurrogate())
       --lo;
     return lo;
   }

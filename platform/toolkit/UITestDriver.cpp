@@ -3,6 +3,7 @@
 #include "CControlUI.h"
 #include "CPaintManagerUI.h"
 #include "CWindowWnd.h"
+#include "detail/CHostWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <vector>
 
 namespace uitest {
 
@@ -166,6 +169,20 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 void PumpPending() {
   QApplication::processEvents(QEventLoop::AllEvents);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void SetPainting(CWindowWnd& window, bool paint) {
+  if (QWidget* w = WidgetOf(window))
+    w->setUpdatesEnabled(paint);
+}
+
+void DestroyWindowsBut(CWindowWnd& keep) {
+  std::vector<CWindowWnd*> others;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* host = dynamic_cast<CHostWidget*>(w); host && host->Owner() && host->Owner() != &keep)
+      others.push_back(host->Owner());
+  for (CWindowWnd* window : others)
+    window->DestroyWindow();
 }
 
 bool SaveWindowPng(CWindowWnd& window, const std::string& path) {

@@ -36,6 +36,12 @@ void TypeText(CWindowWnd& window, const std::wstring& text);
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 // Processes the events pending now (posted messages, deferred deletes, paints).
 void PumpPending();
+// Stops or resumes painting a window: while stopped, events are handled as ever but nothing
+// is drawn; resuming repaints the whole window at the next pump.
+void SetPainting(CWindowWnd& window, bool paint);
+// Destroys every toolkit window but `keep` (boxes, dialogs), without the answers their
+// buttons would give.
+void DestroyWindowsBut(CWindowWnd& keep);
 // Renders the window as it would appear and writes a PNG.
 bool SaveWindowPng(CWindowWnd& window, const std::string& path);
 // The same picture in memory (32-bit RGB, device pixels); null without a window.

@@ -1,12 +1,17 @@
 // libFuzzer target: lines as the room sends them, decoded by the engine's decoder and
 // dispatched to a classroom window, which shows them (members, chat, quiz, shapes, pages,
-// top message, commands) and paints. One window serves every input, as in a class; each
-// input ends by leaving the class and entering it again, so what it built does not pile up.
+// top message, commands), lays them out and paints (one input in eight). One window, at the skin's smallest size,
+// serves every input, as in a class; each input ends by leaving the class, emptying the chat
+// and member lists, closing the boxes it opened and entering again, so nothing piles up: a window laying out a thousand kept
+// chat lines after every input ran twenty inputs a second.
 #include "AppPaths.h"
+#include "CClassChat.h"
+#include "CClassControls.h"
 #include "CData.h"
 #include "CEventDecoder.h"
 #include "CPaintManagerUI.h"
 #include "ClassStudentDlg.h"
+#include "CUserListCtrl.h"
 #include "TextConv.h"
 #include "UILog.h"
 #include "UITestDriver.h"
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,20 +31,27 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Enough lines for an input to build state and then act on it.
-constexpr int kMaxLines = 64;
-
-fs::path g_home;
-ClassStudentDlg* g_window = nullptr;
-
+// Outside the unnamed namespace, where the sanitizer runtime can find them.
 // Font and platform libraries keep process-wide caches that are never freed.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libQt5\n"; }
 
 // Every paint allocates and frees clip spans and text layouts by the thousand: filling each
 // new block and holding freed ones in a large quarantine cost more than the window's own work.
 extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=0:quarantine_size_mb=16"; }
+
+namespace {
+
+// Enough lines for an input to build state and then act on it.
+constexpr int kMaxLines = 64;
+// The skin's smallest window: every control still has its place, with the fewest pixels to paint.
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+// A paint costs more than most inputs' events: one input in this many is painted, chosen by its
+// bytes, so an input that fails in the paint fails again when it runs alone.
+constexpr std::size_t kPaintOneIn = 8;
+
+fs::path g_home;
+ClassStudentDlg* g_window = nullptr;
 
 // False when the line is no event: the window never sees it.
 bool Dispatch(ClassStudentDlg& window, std::string_view line) {
@@ -49,6 +62,26 @@ bool Dispatch(ClassStudentDlg& window, std::string_view line) {
   event.BindRecords();
   window.Dispatch(WM_CLASS_COMMAND, static_cast<WPARAM>(event.event), reinterpret_cast<LPARAM>(&event.payload));
   return true;
+}
+
+bool Paints(std::string_view input) { return std::hash<std::string_view>{}(input) % kPaintOneIn == 0; }
+
+// Handles what the events posted and lays the window out; paints only when asked to.
+void Settle(ClassStudentDlg& window, bool paint) {
+  uitest::SetPainting(window, paint);
+  uitest::PumpPending();
+  window.GetPaintManagerUI().UpdateLayout();
+}
+
+// What a class leaves in the window, cleared without a layout or paint of its own: the next
+// input settles the fresh class together with what it builds.
+void EnterAfresh(ClassStudentDlg& window) {
+  window.LeaveClass(false);
+  window.Chat().Clear();
+  window.Controls().userList->RemoveAll();
+  // Notice boxes stay until the student closes them; inputs open them by the thousand.
+  uitest::DestroyWindowsBut(window);
+  CData::Instance().LoginClass();
 }
 
 }  // namespace
@@ -75,15 +108,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::abort();
   g_window = new ClassStudentDlg;
   g_window->Commands().openWebAddress = [](const std::string&) { return true; };
-  if (!g_window->Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800))
+  if (!g_window->Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, kWidth, kHeight))
     std::abort();
   g_window->ShowWindow(true);
-  uitest::PumpPending();
+  Settle(*g_window, true);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(bytes), size);
+  const bool paint = Paints(input);
   int dispatched = 0;
   for (int lines = 0; lines < kMaxLines && !input.empty(); ++lines) {
     std::size_t end = input.find('\n');
@@ -93,10 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // Most inputs hold no event at all: the class they leave is the one they entered.
   if (dispatched == 0)
     return 0;
-  uitest::PumpPending();
-  g_window->LeaveClass(false);
-  CData::Instance().LoginClass();
-  uitest::PumpPending();
+  Settle(*g_window, paint);
+  EnterAfresh(*g_window);
   // The client's log grows with every input; keep the disk from filling on long runs.
   std::error_code ignored;
   fs::resize_file(g_home / "data" / "LumoraStu" / "LumoraStu.log", 0, ignored);
