@@ -27,26 +27,28 @@
 #include <fstream>
 #include <iostream>
 
-using namespace testsupport;
-namespace fs = std::filesystem;
-
-namespace {
-
-// A sanitized build keeps shadow memory and quarantined blocks: its bound is wider.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define LUMORA_ADDRESS_SANITIZED 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(LUMORA_ADDRESS_SANITIZED)
-constexpr long kMemoryScale = 3;
-#else
-constexpr long kMemoryScale = 1;
+#include <sanitizer/allocator_interface.h>
 #endif
 
-constexpr long kMemoryMiB = 200;
-constexpr long kChatWithinMs = 1000;
+using namespace testsupport;
+namespace fs = std::filesystem;
 
+namespace {
+
+// A sanitized build holds shadow memory and up to 256 MiB of freed blocks in quarantine, so
+// its resident size says little of the client's own: there the allocator's count of live
+// blocks is held to the bound instead. Its code also runs some three times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(LUMORA_ADDRESS_SANITIZED)
+constexpr long kSlowdown = 3;
+long ResidentMiB() { return static_cast<long>(__sanitizer_get_current_allocated_bytes() >> 20); }
+#else
+constexpr long kSlowdown = 1;
 long ResidentMiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -54,6 +56,10 @@ long ResidentMiB() {
       return std::stol(line.substr(6)) / 1024;
   return -1;
 }
+#endif
+
+constexpr long kMemoryMiB = 200;
+constexpr long kChatWithinMs = 1000 * kSlowdown;
 
 size_t Count(const std::string& text, const std::string& needle) {
   size_t count = 0;
@@ -160,9 +166,9 @@ protected:
 
   void ExpectBoundsHeld() {
     m_peak = std::max(m_peak, ResidentMiB());
-    std::cout << m_said << " typed lines, to the room in " << m_times << " ms; resident at most " << m_peak << " MiB\n";
+    std::cout << m_said << " typed lines, to the room in " << m_times << " ms; memory at most " << m_peak << " MiB\n";
     EXPECT_LT(m_slowest, kChatWithinMs);
-    EXPECT_LT(m_peak, kMemoryMiB * kMemoryScale);
+    EXPECT_LT(m_peak, kMemoryMiB);
   }
 
   void ExpectTheClassGoesOnThroughHostilePages();
