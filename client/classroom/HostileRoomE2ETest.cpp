@@ -43,9 +43,11 @@ namespace {
 
 // A sanitized build holds shadow memory and up to 256 MiB of freed blocks in quarantine, so
 // its resident size says little of the client's own: there the allocator's count of live
-// blocks is held to the bound instead. Its code also runs some three times slower.
+// blocks is held to the bound instead. Its code also runs three to ten times slower (a first
+// line typed while a flood of long chats is laid out took 3.4 s there): its bound only tells
+// a slow window from a frozen one, which took minutes.
 #if defined(__SANITIZE_ADDRESS__) || defined(LUMORA_ADDRESS_SANITIZED)
-constexpr long kSlowdown = 3;
+constexpr long kSlowdown = 10;
 long ResidentMiB() { return static_cast<long>(__sanitizer_get_current_allocated_bytes() >> 20); }
 #else
 constexpr long kSlowdown = 1;
