@@ -83,11 +83,8 @@ protected:
   void Enter(const std::string& scenario) {
     fs::create_directories(m_home.DataHome() / "LumoraStu");
     m_sim = std::make_unique<CSimProcess>(scenario, m_record);
-    std::string http = m_sim->HttpBase();
-    WriteFile(m_home.Root() / "deploy.ini", "[Env0]\nRoom=" + m_sim->RoomAddresses() + "\nClassCtrl=" + http +
-                                                "/set/set.xml\nChat=127.0.0.1:" + std::to_string(m_sim->RoomPort()) +
-                                                "/chatserver\nMusic=" + http + "\nChatPicture=" + http +
-                                                "/chat/\nVoiceUpload=" + http + "/upload\nAccount=" + http + "\n");
+    WriteFile(m_home.Root() / "deploy.ini",
+              m_sim->DeploySettings() + "Chat=127.0.0.1:" + std::to_string(m_sim->RoomPort()) + "/chatserver\n");
     setenv("LUMORA_DEPLOY", (m_home.Root() / "deploy.ini").c_str(), 1);
     setenv("LUMORA_SNAPSHOT_DIR", m_shots.c_str(), 1);
     setenv("LUMORA_SNAPSHOT_SECONDS", "1", 1);
