@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace testsupport;
@@ -53,6 +54,25 @@ QRect ShirtBox(const QImage& shot) {
         box |= QRect(x, y, 1, 1);
     }
   return box;
+}
+
+// The simulated fellow student's camera background (purple), after the JPEG round trip.
+bool IsStudentBackground(QRgb p) {
+  return std::abs(qRed(p) - 0x3B) < 12 && std::abs(qGreen(p) - 0x2E) < 12 && std::abs(qBlue(p) - 0x5A) < 12;
+}
+
+bool IsBlack(QRgb p) { return qRed(p) < 0x10 && qGreen(p) < 0x10 && qBlue(p) < 0x10; }
+
+// The leftmost and rightmost pixels of row `y` that `match` accepts (-1, -1 when none).
+template <typename Match>
+std::pair<int, int> RowExtent(const QImage& shot, int y, Match match) {
+  int left = -1, right = -1;
+  for (int x = 0; x < shot.width(); ++x)
+    if (match(shot.pixel(x, y))) {
+      left = left < 0 ? x : left;
+      right = x;
+    }
+  return {left, right};
 }
 
 QRect BoxOf(const QImage& shot, const std::vector<size_t>& pixels) {
@@ -163,6 +183,13 @@ TEST(ClassroomMediaTest, AnInteractingStudentsCameraShowsInItsBoxBesideTheTeache
   EXPECT_GT(shirt.top(), face.bottom());
   EXPECT_GT(shirt.left(), shot.width() / 2);
   EXPECT_NE(run.Log().find("student video shown"), std::string::npos);
+  // What is beside his camera's picture is the box's own background, as beside the
+  // teacher's: no black bands.
+  const int row = shirt.top() - 4;
+  const auto [left, right] = RowExtent(shot, row, IsStudentBackground);
+  ASSERT_GT(right - left, shirt.width());
+  for (int x : {left - 3, right + 3})
+    EXPECT_FALSE(IsBlack(shot.pixel(x, row))) << "beside the picture at " << x << "," << row;
   // The student's picture moves: the nodding head changes what is above the shirt.
   QRect head(shirt.left(), std::max(0, shirt.top() - shirt.height()), shirt.width(), shirt.height());
   QImage before = shot.copy(head);

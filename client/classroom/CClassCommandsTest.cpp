@@ -353,7 +353,7 @@ TEST_F(ClassCommandsTest, TheMemberListListsStaffFirstFollowsEventsAndFiltersAsT
   // His microphone opens the interaction area: both videos yield before the chat does.
   W().GetPaintManagerUI().UpdateLayout();
   if (W().GetClientRect().bottom < 700) {
-    EXPECT_LT(C().playerStudent->GetHeight(), 158);
+    EXPECT_LT(C().playerStudent->GetHeight(), 204);
     EXPECT_GE(C().chatTab->GetHeight(), 2 * 44);
   }
   MsgPayload left;

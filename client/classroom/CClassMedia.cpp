@@ -17,6 +17,7 @@ void CClassMedia::Register(CClassEventHandler& events) {
 void CClassMedia::AttachPlayers() {
   CClassControls& c = m_window.Controls();
   c.playerTea->SetAspectRatio(CPlayerWdg::kRatio4x3);
+  c.playerStudent->SetAspectRatio(CPlayerWdg::kRatio4x3);
   c.playerTea->SetAreaListener(&m_window, WM_VIDEO_AREA_CHANGED);
 }
 

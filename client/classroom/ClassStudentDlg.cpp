@@ -520,14 +520,12 @@ void ClassStudentDlg::FitRightColumn() {
   CControlUI* studentRow = c.teacherVideoInteractLayout->GetItemAt(1);
   if (!picture || !teacherRow || !studentRow)
     return;
-  if (m_studentVideoHeight == 0)
-    m_studentVideoHeight = c.playerStudent->GetFixedHeight();  // the skin's
   // The column's picture keeps its aspect: 4:3 for the teacher's camera, 16:9 for the board.
   long width = c.rightLayout->GetFixedWidth();
   long natural = m_state.desktopLayout ? width * 9 / 16 : width * 3 / 4;
   // Without the student's camera his box is only his name: no empty picture.
   bool studentPicture = c.playerStudent->IsOwnVisible();
-  long studentNatural = studentPicture ? m_studentVideoHeight : 0;
+  long studentNatural = studentPicture ? width * 3 / 4 : 0;
   long teacherHeight = natural, studentHeight = studentNatural;
   bool student = c.teacherVideoInteractLayout->IsVisible();
   if (c.chatLayout->IsVisible() && c.rightLayout->GetHeight() > 0) {

@@ -134,5 +134,4 @@ private:
   CPelora* m_pelora = nullptr;
   bool m_exited = false;
   bool m_painted = false;
-  long m_studentVideoHeight = 0;  // the student video's full height (from the skin)
 };
