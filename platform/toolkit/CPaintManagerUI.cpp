@@ -12,6 +12,7 @@
 #include "WinApi.h"
 #include "WinMessages.h"
 #include "detail/CPictureDecoder.h"
+#include "detail/CToolkitWarmup.h"
 #include "detail/DecodePicture.h"
 #include "detail/LoadFontAliases.h"
 #include "detail/PaintManagerImpl.h"
@@ -257,6 +258,7 @@ void CPaintManagerUI::EnsureApplication() {
   static char name[] = "lumora";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the process, like the application of a program
+  CToolkitWarmup::Start();
 }
 
 void CPaintManagerUI::SetOpenGLEnabled(bool enabled) { g_openGL = enabled; }
@@ -267,6 +269,7 @@ int CPaintManagerUI::MessageLoop() {
 }
 
 void CPaintManagerUI::Term() {
+  CToolkitWarmup::Finish();
   if (QCoreApplication::instance())
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -493,6 +496,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYUP:
     case WM_CHAR:
       return HandleKey(uMsg, wParam, lParam);
+    case WM_UI_OPENFONT:
+      OpenFont(static_cast<int>(wParam), static_cast<int>(lParam));
+      return true;
     default:
       return false;
   }
@@ -726,6 +732,26 @@ void CPaintManagerUI::UpdateInputMethod(CControlUI* control) {
 }
 
 // ---- fonts, pictures, defaults ---------------------------------------------------------
+
+void CPaintManagerUI::OpenFontsAhead() {
+  if (!m_pWindow)
+    return;
+  // Without a table text uses the application's font (index -1).
+  for (int index = GetFontCount() > 0 ? 0 : -1; index < std::max(1, GetFontCount()); ++index)
+    for (int step = 0; step < kOpenFontSteps; ++step)
+      m_pWindow->PostAhead(WM_UI_OPENFONT, static_cast<WPARAM>(index), step);
+}
+
+void CPaintManagerUI::OpenFont(int index, int step) {
+  // The font file first, then the shaping of each script the skins write in.
+  const QFontMetrics& metrics = m_impl->Font(*this, index, 0).metrics;
+  if (step == 0)
+    metrics.ascent();
+  else if (step == 1)
+    metrics.horizontalAdvance(QStringLiteral("Aa"));
+  else
+    metrics.horizontalAdvance(QStringLiteral("中文"));
+}
 
 int CPaintManagerUI::AddFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) {
   if (family.empty() || size <= 0)

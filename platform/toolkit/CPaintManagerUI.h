@@ -105,6 +105,10 @@ public:
   bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
   // Font table. Indices are stable; -1 means none.
+  // Opens each font of the table ahead of the window's first text, in short messages
+  // (WM_UI_OPENFONT) before those already queued: each thread opens a font for itself,
+  // and a Chinese font costs several milliseconds on its first text.
+  void OpenFontsAhead();
   int AddFont(const std::wstring& family, int size, bool bold, bool underline, bool italic);
   void SetFont(int index, const TFontInfo& font);
   int FindFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) const;
@@ -199,6 +203,8 @@ public:
   Impl& GetImpl() { return *m_impl; }
 
 private:
+  static constexpr int kOpenFontSteps = 3;
+  void OpenFont(int index, int step);
   friend class CManagerObject;
   void EnterDispatch();
   void LeaveDispatch();
