@@ -5,6 +5,7 @@
 #include "CDraw.h"
 #include "CDrawFactory.h"
 #include "CDrawPath.h"
+#include "CDrawText.h"
 #include "CLogFile.h"
 #include "COfficePreviewHost.h"
 #include "CRenderContext.h"
@@ -82,6 +83,9 @@ void CWhiteBoardUI::DoInit() {
   // Its size only: the window is being created, and the picture is decoded when first shown.
   if (SIZE blank{}; m_pManager->GetImageSize(kBlankPage, blank))
     m_imageRect = RECT{0, 0, blank.cx, blank.cy};
+  // Text shapes write in a font of their own, which then opens with the skin's, ahead of the
+  // first shape (any size opens the font's file).
+  CDrawText::TextFont(*m_pManager, CDrawText::FontPixelSize(CDrawText::kDefaultSize, 1, 1));
 }
 
 void CWhiteBoardUI::EnsureOverlays() {
