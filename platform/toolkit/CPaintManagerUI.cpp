@@ -208,9 +208,6 @@ void CPaintManagerUI::Impl::FittedArrived(const std::wstring& name, int generati
 }
 
 void CPaintManagerUI::Impl::PrefetchRestingImages(CControlUI* root) {
-  // A scaling screen paints the double-resolution variants, which load when painted.
-  if (qApp->devicePixelRatio() > 1.0)
-    return;
   std::vector<std::wstring> names;
   root->ForEach([&names](CControlUI* c) {
     if (!c->IsVisible())
@@ -219,14 +216,20 @@ void CPaintManagerUI::Impl::PrefetchRestingImages(CControlUI* root) {
     if (auto* button = dynamic_cast<CButtonUI*>(c))
       names.push_back(button->GetNormalImage());
   });
-  for (const std::wstring& name : names) {
-    if (name.empty() || images.count(name) || prefetched.count(name) || fitted.count(name) || failedImages.count(name))
-      continue;
-    // Packed skin pictures (no file of their own) load as before, when painted.
-    std::wstring path = CPaintManagerUI::ResolvePath(name);
-    if (TFileStamp::Of(path).exists)
-      prefetched.emplace(name, CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path)));
-  }
+  for (const std::wstring& name : names)
+    DecodeAhead(name);
+}
+
+void CPaintManagerUI::Impl::DecodeAhead(const std::wstring& name) {
+  // A scaling screen paints the double-resolution variants, which load when painted.
+  if (qApp->devicePixelRatio() > 1.0)
+    return;
+  if (name.empty() || images.count(name) || prefetched.count(name) || fitted.count(name) || failedImages.count(name))
+    return;
+  // Packed skin pictures (no file of their own) load as before, when painted.
+  std::wstring path = CPaintManagerUI::ResolvePath(name);
+  if (TFileStamp::Of(path).exists)
+    prefetched.emplace(name, CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path)));
 }
 
 // ---- application and resources --------------------------------------------------------
@@ -792,6 +795,8 @@ const TImageInfo* CPaintManagerUI::GetImageEx(const std::wstring& name) {
   const TCachedImage* image = m_impl->Image(name);
   return image ? &image->info : nullptr;
 }
+
+void CPaintManagerUI::DecodeImageAhead(const std::wstring& name) { m_impl->DecodeAhead(name); }
 
 bool CPaintManagerUI::GetImageSize(const std::wstring& name, SIZE& size) {
   auto cached = m_impl->images.find(name);

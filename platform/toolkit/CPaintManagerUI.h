@@ -123,6 +123,9 @@ public:
   // The size of a picture from the cache or its file's header, without decoding it; false
   // when the file is no picture (or claims more than any screen needs).
   bool GetImageSize(const std::wstring& name, SIZE& size);
+  // Starts decoding a picture on a worker thread for a paint to come, which then finds it
+  // decoded (or waits only for what is left) instead of decoding it on the window's thread.
+  void DecodeImageAhead(const std::wstring& name);
   // For pictures never shown larger than `fit` (pages, thumbnails): decoded on a worker
   // thread no larger than that (at the screen's pixel ratio, proportions kept) and drawn
   // from that picture, so the window's thread never decodes them and a small one never
