@@ -55,7 +55,7 @@ CDrawText::TParts CDrawText::ParseMarkup(const std::string& utf8) {
   parts.size.erase(std::remove_if(parts.size.begin(), parts.size.end(), [](wchar_t c) { return c == L'"' || c == L'\''; }),
                    parts.size.end());
   if (parts.size.empty())
-    parts.size = L"40";
+    parts.size = kDefaultSize;
   parts.body = L"<p>" + body + L"</p>";
   ReplaceAll(parts.body, L"</P><P>", L"</p><p>");
   return parts;
@@ -80,12 +80,10 @@ CDrawText::CDrawText(const ShapeRecord& record, const RECT& imageRect)
   SetMouseEnabled(false);
 }
 
-int CDrawText::FindTextFont(int pixelSize) {
-  if (!m_pManager)
-    return 0;
-  int font = m_pManager->FindFont(kFontFamily, pixelSize, false, false, false);
+int CDrawText::TextFont(CPaintManagerUI& manager, int pixelSize) {
+  int font = manager.FindFont(kFontFamily, pixelSize, false, false, false);
   if (font < 0)
-    font = m_pManager->AddFont(kFontFamily, pixelSize, false, false, false);
+    font = manager.AddFont(kFontFamily, pixelSize, false, false, false);
   return font < 0 ? 0 : font;
 }
 
@@ -99,7 +97,7 @@ void CDrawText::SetPos(RECT rc, bool needInvalidate) {
     ReplaceAll(body, L"</p>", L"");
   }
   std::wstring colour = m_parts.colour.empty() ? body : L"<c " + m_parts.colour + L">" + body + L"</c>";
-  std::wstring text = L"<f " + std::to_wstring(FindTextFont(m_fontSize)) + L">" + colour + L"</f>";
+  std::wstring text = L"<f " + std::to_wstring(m_pManager ? TextFont(*m_pManager, m_fontSize) : 0) + L">" + colour + L"</f>";
   if (text != m_sText) {
     // Not the label's SetText: it would ask the board to lay out every shape again, while
     // the text is placed right here.

@@ -8,8 +8,9 @@
 class CDrawText : public CTextUI, public CDraw {
 public:
   // The pieces of a text shape's markup.
+  static constexpr const wchar_t* kDefaultSize = L"40";
   struct TParts {
-    std::wstring size;    // "40" when none is given
+    std::wstring size;    // kDefaultSize when none is given
     std::wstring colour;  // "#rrggbb", or empty
     std::wstring body;    // "<p>..</p><p>..</p>"
     std::uint32_t color = 0;
@@ -17,6 +18,8 @@ public:
   static TParts ParseMarkup(const std::string& utf8);
   // Font pixel size for the size text at the scale; kept within what a screen can show.
   static int FontPixelSize(const std::wstring& size, float scaleX, float scaleY);
+  // The window's font for text shapes of that pixel size, added to its table when new.
+  static int TextFont(CPaintManagerUI& manager, int pixelSize);
 
   CDrawText(const ShapeRecord& record, const RECT& imageRect);
   std::wstring GetClass() const override { return L"DrawText"; }
@@ -31,8 +34,6 @@ public:
   RECT PaintBounds() const override { return m_rcItem; }
 
 private:
-  int FindTextFont(int pixelSize);
-
   TParts m_parts;
   int m_fontSize = 0;
   SIZE m_measured;

@@ -5,6 +5,7 @@
 #include "CDraw.h"
 #include "CDrawFactory.h"
 #include "CDrawPath.h"
+#include "CDrawText.h"
 #include "CLogFile.h"
 #include "COfficePreviewHost.h"
 #include "CRenderContext.h"
@@ -79,9 +80,14 @@ void CWhiteBoardUI::DoInit() {
     LayoutInParent();
     return true;
   };
-  // Its size only: the window is being created, and the picture is decoded when first shown.
+  // Its size now, the picture on a worker: decoding it (some 15 ms) would hold up the
+  // window's creation, or the paint that first shows the blank board.
   if (SIZE blank{}; m_pManager->GetImageSize(kBlankPage, blank))
     m_imageRect = RECT{0, 0, blank.cx, blank.cy};
+  m_pManager->DecodeImageAhead(kBlankPage);
+  // Text shapes write in a font of their own, which then opens with the skin's, ahead of the
+  // first shape (any size opens the font's file).
+  CDrawText::TextFont(*m_pManager, CDrawText::FontPixelSize(CDrawText::kDefaultSize, 1, 1));
 }
 
 void CWhiteBoardUI::EnsureOverlays() {

@@ -6,6 +6,8 @@
 
 #include <vlc/vlc.h>
 
+#include <utility>
+
 CTeacherVideo::CTeacherVideo(const char* whose) : m_whose(whose), m_watchdog([this] { Watch(); }) {}
 
 CTeacherVideo::~CTeacherVideo() {
@@ -60,10 +62,14 @@ bool CTeacherVideo::IsShown() const {
 bool CTeacherVideo::Wanted() const { return m_window && !m_url.empty() && m_streamOn && m_present && m_camera; }
 
 void CTeacherVideo::Update() {
-  if (!Wanted())
+  if (!Wanted()) {
     Stop();
-  else if (!m_player)
-    Start();
+  } else if (!m_player) {
+    // The watchdog starts the player: libvlc's first start loads its modules (10-15 ms),
+    // which the window's thread, giving the window, must not wait for.
+    m_startSoon = true;
+    m_wake.notify_all();
+  }
 }
 
 void CTeacherVideo::Start() {
@@ -137,14 +143,15 @@ void CTeacherVideo::Show(bool show) {
 void CTeacherVideo::Watch() {
   std::unique_lock guard(m_lock);
   while (!m_quit) {
-    m_wake.wait_for(guard, kCheck);
+    m_wake.wait_for(guard, kCheck, [this] { return m_quit || m_startSoon; });
     // Woken to quit: starting again here would leave a player running past the end.
     if (m_quit)
       break;
+    bool soon = std::exchange(m_startSoon, false);
     auto now = std::chrono::steady_clock::now();
     if (!m_player) {
       // A stream that ended is tried again while the camera stays on.
-      if (Wanted() && now - m_startedAt >= kRetry)
+      if (Wanted() && (soon || now - m_startedAt >= kRetry))
         Start();
       continue;
     }

@@ -8,7 +8,8 @@
 // camera stays on.
 //
 // Threads: the room session's thread reports the room's state, the GUI thread gives and
-// places the window; a watchdog thread of its own checks progress. All under one lock.
+// places the window; a watchdog thread of its own starts the player and checks progress.
+// All under one lock.
 #include "AulixTypes.h"
 #include "CCameraFeed.h"
 #include "CVlcFrames.h"
@@ -64,6 +65,7 @@ private:
   bool m_camera = false;
   bool m_shown = false;
   bool m_quit = false;
+  bool m_startSoon = false;  // wanted now: the watchdog starts the player without the retry's wait
   libvlc_instance_t* m_vlc = nullptr;
   libvlc_media_player_t* m_player = nullptr;
   std::unique_ptr<CCameraFeed> m_feed;

@@ -12,6 +12,7 @@
 #include "WinApi.h"
 #include "WinMessages.h"
 #include "detail/CPictureDecoder.h"
+#include "detail/CToolkitWarmup.h"
 #include "detail/DecodePicture.h"
 #include "detail/LoadFontAliases.h"
 #include "detail/PaintManagerImpl.h"
@@ -207,9 +208,6 @@ void CPaintManagerUI::Impl::FittedArrived(const std::wstring& name, int generati
 }
 
 void CPaintManagerUI::Impl::PrefetchRestingImages(CControlUI* root) {
-  // A scaling screen paints the double-resolution variants, which load when painted.
-  if (qApp->devicePixelRatio() > 1.0)
-    return;
   std::vector<std::wstring> names;
   root->ForEach([&names](CControlUI* c) {
     if (!c->IsVisible())
@@ -218,14 +216,20 @@ void CPaintManagerUI::Impl::PrefetchRestingImages(CControlUI* root) {
     if (auto* button = dynamic_cast<CButtonUI*>(c))
       names.push_back(button->GetNormalImage());
   });
-  for (const std::wstring& name : names) {
-    if (name.empty() || images.count(name) || prefetched.count(name) || fitted.count(name) || failedImages.count(name))
-      continue;
-    // Packed skin pictures (no file of their own) load as before, when painted.
-    std::wstring path = CPaintManagerUI::ResolvePath(name);
-    if (TFileStamp::Of(path).exists)
-      prefetched.emplace(name, CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path)));
-  }
+  for (const std::wstring& name : names)
+    DecodeAhead(name);
+}
+
+void CPaintManagerUI::Impl::DecodeAhead(const std::wstring& name) {
+  // A scaling screen paints the double-resolution variants, which load when painted.
+  if (qApp->devicePixelRatio() > 1.0)
+    return;
+  if (name.empty() || images.count(name) || prefetched.count(name) || fitted.count(name) || failedImages.count(name))
+    return;
+  // Packed skin pictures (no file of their own) load as before, when painted.
+  std::wstring path = CPaintManagerUI::ResolvePath(name);
+  if (TFileStamp::Of(path).exists)
+    prefetched.emplace(name, CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path)));
 }
 
 // ---- application and resources --------------------------------------------------------
@@ -257,6 +261,7 @@ void CPaintManagerUI::EnsureApplication() {
   static char name[] = "lumora";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the process, like the application of a program
+  CToolkitWarmup::Start();
 }
 
 void CPaintManagerUI::SetOpenGLEnabled(bool enabled) { g_openGL = enabled; }
@@ -267,6 +272,7 @@ int CPaintManagerUI::MessageLoop() {
 }
 
 void CPaintManagerUI::Term() {
+  CToolkitWarmup::Finish();
   if (QCoreApplication::instance())
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -493,6 +499,9 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYUP:
     case WM_CHAR:
       return HandleKey(uMsg, wParam, lParam);
+    case WM_UI_OPENFONT:
+      OpenFont(static_cast<int>(wParam), static_cast<int>(lParam));
+      return true;
     default:
       return false;
   }
@@ -727,6 +736,26 @@ void CPaintManagerUI::UpdateInputMethod(CControlUI* control) {
 
 // ---- fonts, pictures, defaults ---------------------------------------------------------
 
+void CPaintManagerUI::OpenFontsAhead() {
+  if (!m_pWindow)
+    return;
+  // Without a table text uses the application's font (index -1).
+  for (int index = GetFontCount() > 0 ? 0 : -1; index < std::max(1, GetFontCount()); ++index)
+    for (int step = 0; step < kOpenFontSteps; ++step)
+      m_pWindow->PostAhead(WM_UI_OPENFONT, static_cast<WPARAM>(index), step);
+}
+
+void CPaintManagerUI::OpenFont(int index, int step) {
+  // The font file first, then the shaping of each script the skins write in.
+  const QFontMetrics& metrics = m_impl->Font(*this, index, 0).metrics;
+  if (step == 0)
+    metrics.ascent();
+  else if (step == 1)
+    metrics.horizontalAdvance(QStringLiteral("Aa"));
+  else
+    metrics.horizontalAdvance(QStringLiteral("中文"));
+}
+
 int CPaintManagerUI::AddFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) {
   if (family.empty() || size <= 0)
     return -1;
@@ -766,6 +795,8 @@ const TImageInfo* CPaintManagerUI::GetImageEx(const std::wstring& name) {
   const TCachedImage* image = m_impl->Image(name);
   return image ? &image->info : nullptr;
 }
+
+void CPaintManagerUI::DecodeImageAhead(const std::wstring& name) { m_impl->DecodeAhead(name); }
 
 bool CPaintManagerUI::GetImageSize(const std::wstring& name, SIZE& size) {
   auto cached = m_impl->images.find(name);

@@ -105,6 +105,10 @@ public:
   bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
   // Font table. Indices are stable; -1 means none.
+  // Opens each font of the table ahead of the window's first text, in short messages
+  // (WM_UI_OPENFONT) before those already queued: each thread opens a font for itself,
+  // and a Chinese font costs several milliseconds on its first text.
+  void OpenFontsAhead();
   int AddFont(const std::wstring& family, int size, bool bold, bool underline, bool italic);
   void SetFont(int index, const TFontInfo& font);
   int FindFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) const;
@@ -119,6 +123,9 @@ public:
   // The size of a picture from the cache or its file's header, without decoding it; false
   // when the file is no picture (or claims more than any screen needs).
   bool GetImageSize(const std::wstring& name, SIZE& size);
+  // Starts decoding a picture on a worker thread for a paint to come, which then finds it
+  // decoded (or waits only for what is left) instead of decoding it on the window's thread.
+  void DecodeImageAhead(const std::wstring& name);
   // For pictures never shown larger than `fit` (pages, thumbnails): decoded on a worker
   // thread no larger than that (at the screen's pixel ratio, proportions kept) and drawn
   // from that picture, so the window's thread never decodes them and a small one never
@@ -199,6 +206,8 @@ public:
   Impl& GetImpl() { return *m_impl; }
 
 private:
+  static constexpr int kOpenFontSteps = 3;
+  void OpenFont(int index, int step);
   friend class CManagerObject;
   void EnterDispatch();
   void LeaveDispatch();

@@ -396,6 +396,12 @@ void CWindowWnd::InvalidateRect(const RECT& rc) {
                                  static_cast<int>(rc.bottom - rc.top)));
 }
 
+void CWindowWnd::PostAhead(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (m_impl->receiver)
+    QCoreApplication::postEvent(m_impl->receiver, new CPostedMessageEvent(msg, wParam, lParam, CPostedPayload{}),
+                                Qt::HighEventPriority);
+}
+
 bool CWindowWnd::SetTimer(UINT id, UINT elapse) {
   CPostReceiver* receiver = m_impl->receiver;
   if (!receiver || elapse == 0)

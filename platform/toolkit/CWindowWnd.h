@@ -71,6 +71,8 @@ public:
   bool SetIcon(const std::wstring& file);
   std::wstring GetCaption() const;
   void InvalidateRect(const RECT& rc);
+  // Posts ahead of the messages already queued (toolkit work they need). GUI thread.
+  void PostAhead(UINT msg, WPARAM wParam, LPARAM lParam);
   // Window timers: WM_TIMER with the id in wParam reaches HandleMessage every `elapse` ms.
   bool SetTimer(UINT id, UINT elapse);
   bool KillTimer(UINT id);

@@ -40,6 +40,7 @@ LRESULT WindowImplBase::OnCreate() {
     return -1;
   m_pm.AttachDialog(root);
   m_pm.GetImpl().PrefetchRestingImages(root);
+  m_pm.OpenFontsAhead();
   m_pm.AddNotifier(this);
   SIZE init = m_pm.GetInitSize();
   RECT client = GetClientRect();

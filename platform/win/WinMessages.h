@@ -32,6 +32,9 @@ constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_POWERBROADCAST = 0x0218;  // 536
 constexpr UINT WM_USER = 0x0400;
 
+// The toolkit's own: opens font `wParam` of the window's table (CPaintManagerUI::OpenFontsAhead).
+constexpr UINT WM_UI_OPENFONT = 0x0390;
+
 // WM_SYSCOMMAND commands.
 constexpr WPARAM SC_SIZE = 0xF000;
 constexpr WPARAM SC_MINIMIZE = 0xF020;

@@ -83,6 +83,7 @@ struct CPaintManagerUI::Impl {
   // Starts decoding, on worker threads, the pictures the visible controls under `root` paint
   // at rest: the first paint then finds them decoded, or waits only for what is left.
   void PrefetchRestingImages(CControlUI* root);
+  void DecodeAhead(const std::wstring& name);
   void FittedArrived(const std::wstring& name, int generation, const QImage& image, QSize natural);
 
   CManagerObject object;

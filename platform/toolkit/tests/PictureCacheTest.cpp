@@ -2,6 +2,7 @@
 #include "CPaintManagerUI.h"
 #include "IsDecodablePicture.h"
 #include "ToolkitTestEnv.h"
+#include "detail/CPictureDecoder.h"
 #include "detail/DecodePicture.h"
 #include "detail/DecodePlainPng.h"
 
@@ -134,6 +135,19 @@ TEST_F(PictureCacheTest, PictureThatFailedLoadsOnceItsFileArrives) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->width, 40);
   EXPECT_FALSE(m_pm.IsImageFailed(L"thumb_3.png"));
+}
+
+// A picture asked for ahead is decoded on a worker from the file as it was then; the paint
+// that shows it takes that picture and does not go to the file.
+TEST_F(PictureCacheTest, APictureDecodedAheadIsTakenFromTheWorkerNotTheFile) {
+  SavePicture(m_dir.Root() / "blank.png", 40, 30);
+  m_pm.DecodeImageAhead(L"blank.png");
+  CPictureDecoder::Instance().WaitForDone();
+  std::filesystem::remove(m_dir.Root() / "blank.png");
+  const TImageInfo* info = m_pm.GetImageEx(L"blank.png");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->width, 40);
+  EXPECT_EQ(info->height, 30);
 }
 
 // A few compressed kilobytes can claim gigabytes of pixels: a picture larger than any screen

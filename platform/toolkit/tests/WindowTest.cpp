@@ -739,6 +739,51 @@ TEST_F(WindowTest, PostedMessagesArriveOnTheWindowThreadThroughTheFilterFirst) {
   m_wnd.GetPaintManagerUI().RemoveMessageFilter(&swallow);
 }
 
+// A new window opens the fonts of its skin in messages of their own that come before what
+// was already queued (room events waiting while the window was made), so that no message
+// with text pays for opening a font.
+TEST_F(WindowTest, ANewWindowOpensItsFontsBeforeTheMessagesAlreadyQueued) {
+  // What reached the new window ("message/wParam"), and how many messages the first one
+  // had by then.
+  static std::vector<std::string> arrivals;
+  static const std::vector<int>* firstPosted;
+  arrivals.clear();
+  firstPosted = &m_wnd.posted;
+  static std::string (*const arrival)(UINT, WPARAM, size_t) = [](UINT msg, WPARAM wParam, size_t firstHad) {
+    return std::to_string(msg) + "/" + std::to_string(wParam) + " after " + std::to_string(firstHad);
+  };
+  struct CRecorder : CTestWnd {
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+      if (uMsg == WM_UI_OPENFONT || uMsg == WM_MAIN_COMMAND)
+        arrivals.push_back(arrival(uMsg, wParam, firstPosted->size()));
+      return CTestWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+  } second;
+  PostMessage(m_wnd.GetHWND(), WM_MAIN_COMMAND, 1, 0);
+  ASSERT_NE(second.Create(nullptr, L"second", UI_WNDSTYLE_FRAME, 0, 0, 0, 320, 240), nullptr);
+  PostMessage(second.GetHWND(), WM_MAIN_COMMAND, 2, 0);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return second.posted == std::vector<int>{2}; }));
+  // TestSkin.xml has two fonts; each opens in three steps (the file, Latin, Han).
+  std::vector<std::string> expected;
+  for (WPARAM font : {0, 1})
+    for (int step = 0; step < 3; ++step)
+      expected.push_back(arrival(WM_UI_OPENFONT, font, 0));
+  expected.push_back(arrival(WM_MAIN_COMMAND, 2, 1));
+  EXPECT_EQ(arrivals, expected) << "the fonts first, before even the first window's message";
+  second.DestroyWindow();
+}
+
+// Messages posted ahead overtake those already waiting, and keep their own order.
+TEST_F(WindowTest, MessagesPostedAheadOvertakeThoseAlreadyQueued) {
+  HWND hwnd = m_wnd.GetHWND();
+  PostMessage(hwnd, WM_MAIN_COMMAND, 1, 0);
+  PostMessage(hwnd, WM_MAIN_COMMAND, 2, 0);
+  m_wnd.PostAhead(WM_MAIN_COMMAND, 3, 0);
+  m_wnd.PostAhead(WM_MAIN_COMMAND, 4, 0);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_wnd.posted.size() == 4; }));
+  EXPECT_EQ(m_wnd.posted, (std::vector<int>{3, 4, 1, 2}));
+}
+
 TEST_F(WindowTest, ExceptionInAHandlerGoesToTheHookAndTheWindowGoesOn) {
   std::vector<std::wstring> reports;
   SetUIExceptionHook([&](const std::wstring& text) { reports.push_back(text); });
