@@ -68,9 +68,10 @@ bool Dispatch(ClassStudentDlg& window, std::string_view line) {
 
 bool Paints(std::string_view input) { return std::hash<std::string_view>{}(input) % kPaintOneIn == 0; }
 
-// Handles what the events posted and lays the window out; paints only when asked to.
+// Handles what the events posted and lays the window out; paints only when asked to, the
+// boxes and dialogs the events opened as well.
 void Settle(ClassStudentDlg& window, bool paint) {
-  uitest::SetPainting(window, paint);
+  uitest::SetPaintingOfAll(paint);
   uitest::PumpPending();
   window.GetPaintManagerUI().UpdateLayout();
 }
@@ -81,8 +82,9 @@ void EnterAfresh(ClassStudentDlg& window) {
   window.LeaveClass(false);
   window.Chat().Clear();
   window.Controls().userList->RemoveAll();
-  // Notice boxes stay until the student closes them; inputs open them by the thousand.
-  uitest::DestroyWindowsBut(window);
+  // Notice boxes stay until the student closes them; inputs open them by the thousand. The
+  // dialogs that leaving hid stay for the next class to show again, as in the program.
+  uitest::DestroyShownWindowsBut(window);
   // The stand-in engine records every class; a run enters a million.
   FakeEngine::Get().ClearRecords();
   CData::Instance().LoginClass();
