@@ -348,6 +348,23 @@ TEST_F(ClassWindowTest, TwoNoticesWithResultFourShareOneBox) {
   EXPECT_EQ(CloseNotices(), 1);
 }
 
+// A room may send the same notice without end (a removal, a refused login): one box shows
+// it; a notice with another text has its own box, and one closed comes again when sent again.
+TEST_F(ClassWindowTest, TheSameNoticeAgainOpensNoSecondBox) {
+  MsgPayload removed;
+  removed.i0 = 1;
+  MsgPayload refused;
+  refused.s0 = "课堂已结束";
+  for (int i = 0; i < 3; ++i) {
+    Event(EV_REMOVED, removed);
+    Event(EV_LOGIN_NOTICE, refused);
+  }
+  EXPECT_EQ(CloseNotices(), 2);
+  Event(EV_REMOVED, removed);
+  EXPECT_EQ(Notice(), L"您的账号已经在其他地点登陆！");
+  EXPECT_EQ(CloseNotices(), 1);
+}
+
 TEST_F(ClassWindowTest, AChatLinkThatNothingCanOpenTellsTheStudent) {
   // No xdg-open nor any browser to be found.
   std::string path = std::getenv("PATH");

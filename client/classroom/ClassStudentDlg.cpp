@@ -310,10 +310,20 @@ void ClassStudentDlg::ShowTeacherPlaceholder() {
 
 HWND ClassStudentDlg::ShowNotice(const std::wstring& text, int autoCloseSeconds, bool endsProgram,
                                  const std::wstring& okText) {
+  // Window handles are never reused: one that finds no window belongs to a closed box.
+  for (auto it = m_notices.begin(); it != m_notices.end();)
+    it = CWindowWnd::FromHandle(it->second) ? std::next(it) : m_notices.erase(it);
+  auto open = m_notices.find({text, endsProgram});
+  if (open != m_notices.end()) {
+    CWindowWnd::FromHandle(open->second)->BringToFront();
+    return open->second;
+  }
   CMessageWnd::Callback done;
   if (endsProgram)
     done = [this](int, std::uintptr_t) { EndProgram(); };
   HWND box = CMessageWnd::Notify(GetHWND(), text, autoCloseSeconds, std::move(done), okText);
+  if (box)
+    m_notices[{text, endsProgram}] = box;
   // Without its skin no box can be shown; a box that would end the program ends it now,
   // so the student is never left in a class that cannot go on.
   if (!box && endsProgram)

@@ -19,8 +19,10 @@
 #include "CWindowSnapshots.h"
 #include "WindowImplBase.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 class CPelora;
 class CTrayIcon;
@@ -59,7 +61,9 @@ public:
   void SetTopMessage(const std::string& textFlow);
   void UpdateTopMsgButton();
   // A notice over this window with the single button `okText`; `endsProgram` makes its
-  // closing leave the class. Returns the box's window.
+  // closing leave the class. Returns the box's window. While a box with the same text (and
+  // the same ending) is open, that box comes to the front instead: a room may repeat a
+  // notice without end.
   HWND ShowNotice(const std::wstring& text, int autoCloseSeconds, bool endsProgram = false,
                   const std::wstring& okText = L"确定");
 
@@ -132,6 +136,7 @@ private:
   std::unique_ptr<CTrayIcon> m_tray;
   CWindowSnapshots m_snapshots;
   CPelora* m_pelora = nullptr;
+  std::map<std::pair<std::wstring, bool>, HWND> m_notices;  // open boxes by text and ending
   bool m_exited = false;
   bool m_painted = false;
 };

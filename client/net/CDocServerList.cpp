@@ -1,5 +1,7 @@
 #include "CDocServerList.h"
 
+#include "CurlLimits.h"
+
 #include <curl/curl.h>
 
 #include <atomic>
@@ -38,6 +40,7 @@ std::int32_t MeasureServer(const DocServerRecord& server, std::uint64_t test) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenReplaced);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &test);
+  SetTestRoute(curl);
   if (curl_easy_perform(curl) == CURLE_ABORTED_BY_CALLBACK) {
     curl_easy_cleanup(curl);
     return -1;

@@ -13,11 +13,14 @@
 
 class AsyncWinHttp;
 
-// Tests point the downloader at their own certificate authority and shorten the stall
-// limit of every transfer (SetStallLimits); the program never changes these.
+// Tests point the downloader at their own certificate authority, shorten the stall
+// limit of every transfer (SetStallLimits) and may send every transfer to one address
+// (SetTestRoute); the program never changes these.
 struct DownloadTestOptions {
   std::string caInfo;
   long lowSpeedSeconds = 30;
+  // "host:port" every transfer connects to, whatever its address names; empty: none.
+  std::string connectTo;
 };
 void SetDownloadTestOptions(const DownloadTestOptions& options);
 DownloadTestOptions GetDownloadTestOptions();

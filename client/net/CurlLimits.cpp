@@ -2,6 +2,10 @@
 
 #include "CDownloadThread.h"
 
+#include <map>
+#include <mutex>
+#include <string>
+
 namespace {
 
 constexpr long kConnectTimeoutMs = 10000;
@@ -14,4 +18,20 @@ void SetStallLimits(CURL* curl) {
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, GetDownloadTestOptions().lowSpeedSeconds);
+  SetTestRoute(curl);
+}
+
+void SetTestRoute(CURL* curl) {
+  std::string connectTo = GetDownloadTestOptions().connectTo;
+  if (connectTo.empty())
+    return;
+  // libcurl reads the list, not a copy, while the transfer runs: one list per rule, kept
+  // for the process (tests use one or two). An empty host and port match every address.
+  static std::mutex mutex;
+  static std::map<std::string, curl_slist> routes;
+  std::lock_guard lock(mutex);
+  auto [route, added] = routes.try_emplace("::" + connectTo);
+  if (added)
+    route->second = curl_slist{const_cast<char*>(route->first.c_str()), nullptr};
+  curl_easy_setopt(curl, CURLOPT_CONNECT_TO, &route->second);
 }

@@ -6,4 +6,8 @@
 
 // 10 s to connect; then less than 1 KiB a second for DownloadTestOptions::lowSpeedSeconds
 // (30 s) ends the transfer with CURLE_OPERATION_TIMEDOUT, as WinHTTP gives up.
+// Sets SetTestRoute as well.
 void SetStallLimits(CURL* curl);
+// DownloadTestOptions::connectTo, when set: no name is looked up and no other host is
+// reached, so addresses that a fuzzer makes up fail at once instead of after a time-out.
+void SetTestRoute(CURL* curl);

@@ -267,7 +267,7 @@ TEST(AsyncWinHttpTest, AnUnusableUrlCompletesAtOnceOnTheCallersThread) {
 }
 
 TEST(AsyncWinHttpTest, AStalledServerEndsWithAFailure) {
-  SetDownloadTestOptions({"", 1});
+  SetDownloadTestOptions({"", 1, {}});
   std::mutex mutex;
   std::condition_variable released;
   bool release = false;
@@ -295,6 +295,22 @@ TEST(AsyncWinHttpTest, AStalledServerEndsWithAFailure) {
       << outcome.error;
 }
 
+// A fuzzer sends every transfer to one closed port, whatever host its address names: the
+// made-up host is never looked up.
+TEST(AsyncWinHttpTest, ATestRouteTakesEveryTransferToItsAddress) {
+  LoopbackHttpServer server;
+  server.Server().set_keep_alive_timeout(1);
+  server.Server().Get("/x.png", [](const httplib::Request& request, httplib::Response& res) {
+    res.set_content("routed for " + request.get_header_value("Host"), "image/png");
+  });
+  server.Start();
+  SetDownloadTestOptions({"", 30, "127.0.0.1:" + std::to_string(server.Port())});
+  Outcome outcome = Fetch("http://pages.example.invalid:8080/x.png");
+  SetDownloadTestOptions({});
+  EXPECT_FALSE(outcome.failed) << outcome.error;
+  EXPECT_EQ(outcome.body, "routed for pages.example.invalid:8080");
+}
+
 // An answer that never ends is cut at the body limit, or at the time limit when it comes too
 // slowly to reach it, and a trickle below any real transfer's speed is cut too; each is
 // logged and ends as a failed transfer without a body.
@@ -317,7 +333,7 @@ TEST_F(DownloaderTest, EndlessSlowAndTricklingAnswersAreCutAndLogged) {
   server.Server().Get("/slow", endless(4 * 1024, 100ms));   // 40 KB/s, for ever
   server.Server().Get("/trickle", endless(2, 1000ms));      // 2 bytes a second
   server.Start();
-  SetDownloadTestOptions({"", 2});
+  SetDownloadTestOptions({"", 2, {}});
   struct Case {
     const char* path;
     TransferLimits limits;
@@ -484,7 +500,7 @@ TEST_F(HttpsTest, UsesTlsAndVerifiesTheServer) {
   EXPECT_TRUE(untrusted.failed);
   EXPECT_NE(untrusted.error.find("API_SEND_REQUEST"), std::string::npos) << untrusted.error;
 
-  SetDownloadTestOptions({m_cert, 30});
+  SetDownloadTestOptions({m_cert, 30, {}});
   Outcome trusted = Fetch(url);
   EXPECT_FALSE(trusted.failed) << trusted.error;
   EXPECT_EQ(trusted.body, PictureBytes("PNG"));

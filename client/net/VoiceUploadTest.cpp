@@ -130,7 +130,7 @@ TEST_F(VoiceUploadTest, AnUnreachableEndpointReportsStatusZero) {
 }
 
 TEST_F(VoiceUploadTest, AServerThatAcceptsAndNeverAnswersEndsTheUploadWithATimeOut) {
-  SetDownloadTestOptions({"", 1});
+  SetDownloadTestOptions({"", 1, {}});
   testsupport::SilentServer silent;
   StartVoiceUpload(m_mp3, 4, m_window.Handle(), silent.Url("/upload?p=x"));
   auto message = m_window.Pop(30s);

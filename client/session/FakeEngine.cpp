@@ -19,6 +19,22 @@ void FakeRoom::StopVoiceRecord() {
     PostMessage(logins.back().window, WM_VOICE_RECORDED, 0, 0);
 }
 
+void FakeRoom::ClearRecords() {
+  fetched.clear();
+  eventsDone.clear();
+  hands.clear();
+  invitations.clear();
+  answers.clear();
+  diagnostics.clear();
+  netLines.clear();
+  calls.clear();
+}
+
+void FakeEngine::ClearRecords() {
+  room.ClearRecords();
+  logins.clear();
+}
+
 AULIX_API CClassRoom* LoginClass(const char* classId, const char* displayName, const char* userId, const char* role,
                                  const char* launch, HWND window, const char* roomAddresses, const char* chatAddress) {
   FakeEngine& engine = FakeEngine::Get();

@@ -43,6 +43,8 @@ public:
   }
   // Completes the recording at once (WM_VOICE_RECORDED to the logged-in window).
   void StopVoiceRecord() override;
+  // Empties what was recorded; the settings (fetchSucceeds, recordResult, onDocServers) stay.
+  void ClearRecords();
 
   std::vector<std::string> fetched;
   std::vector<int> eventsDone;
@@ -66,6 +68,8 @@ struct FakeEngine {
   };
 
   static FakeEngine& Get();
+  // Empties the room's records and the logins, for a caller that logs in thousands of times.
+  void ClearRecords();
 
   FakeRoom room;
   bool refuseLogin = false;

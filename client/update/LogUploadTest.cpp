@@ -202,7 +202,7 @@ TEST_F(LogUploadTest, AFailedUploadIsLogged) {
 }
 
 TEST_F(LogUploadTest, AServerThatAcceptsAndNeverAnswersEndsTheUploadWithATimeOut) {
-  SetDownloadTestOptions({"", 1});
+  SetDownloadTestOptions({"", 1, {}});
   testsupport::SilentServer silent;
   UploadLogs(m_folder, true, silent.Url("/upload.php"));
   EXPECT_TRUE(WaitUntil([&] { return Log().find("upload log error. code=28, response code=0") != std::string::npos; },

@@ -194,7 +194,7 @@ TEST_F(UpdateCheckerTest, BadServerAnswersEndTheCheckWithErrors) {
 }
 
 TEST_F(UpdateCheckerTest, AServerThatAcceptsAndNeverAnswersEndsTheCheck) {
-  SetDownloadTestOptions({"", 1});
+  SetDownloadTestOptions({"", 1, {}});
   testsupport::SilentServer silent;
   UpdateChecker checker(m_program.string(), silent.Url(""), "Lumora");
   checker.SetWindow(m_window.Handle());

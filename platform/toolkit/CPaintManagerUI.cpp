@@ -32,6 +32,14 @@
 namespace {
 
 constexpr QEvent::Type kNotifyEvent = static_cast<QEvent::Type>(QEvent::User + 101);
+// The picture caches' bounds. Skin pictures, the page on show and the thumbnails in view fit
+// many times over; what was not used for longest goes first.
+constexpr std::size_t kMaxCachedPictures = 512;
+constexpr std::size_t kMaxCachedPictureBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxRememberedFailures = 512;
+constexpr std::size_t kMaxFittedNames = 512;
+// Never let go: a caller may hold pointers to the few pictures it has just asked for.
+constexpr std::size_t kKeptRecentPictures = 16;
 
 std::mutex g_resourceMutex;
 bool g_openGL = false;
@@ -108,32 +116,64 @@ TFileStamp TFileStamp::Of(const std::wstring& path) {
 }
 
 bool CPaintManagerUI::Impl::StillFailed(const std::wstring& name, const TFileStamp& stamp) {
-  auto failed = failedImages.find(name);
-  if (failed == failedImages.end())
+  const TFileStamp* failed = failedImages.Use(name);
+  if (!failed)
     return false;
-  if (failed->second == stamp)
+  if (*failed == stamp)
     return true;
-  failedImages.erase(failed);
+  failedImages.Erase(name);
   return false;
+}
+
+TCachedImage& CPaintManagerUI::Impl::KeepImage(const std::wstring& name, TCachedImage image) {
+  TCachedImage& kept = images.Put(name, std::move(image));
+  std::size_t bytes = 0;
+  for (const auto& entry : images)
+    bytes += static_cast<std::size_t>(entry.second.image.sizeInBytes());
+  auto oldest = std::prev(images.end());
+  while (images.Size() > kKeptRecentPictures && (images.Size() > kMaxCachedPictures || bytes > kMaxCachedPictureBytes)) {
+    bytes -= static_cast<std::size_t>(oldest->second.image.sizeInBytes());
+    oldest = std::prev(images.Erase(oldest));
+  }
+  return kept;
+}
+
+void CPaintManagerUI::Impl::KeepFailure(const std::wstring& name, const TFileStamp& stamp) {
+  failedImages.Put(name, stamp);
+  // One forgotten is tried once more when next asked for.
+  while (failedImages.Size() > kMaxRememberedFailures)
+    failedImages.Erase(std::prev(failedImages.end()));
+}
+
+TFittedImage& CPaintManagerUI::Impl::Fitted(const std::wstring& name) {
+  TFittedImage& entry = fitted[name];
+  // Only a name with no decode under way, nobody waiting and no picture kept goes: one whose
+  // picture is kept must still be decoded off this thread when it is let go and shown again.
+  std::size_t older = fitted.Size() > kKeptRecentPictures ? fitted.Size() - kKeptRecentPictures : 0;
+  for (auto it = fitted.end(); older > 0 && fitted.Size() > kMaxFittedNames; --older) {
+    --it;
+    if (it->second.Idle() && !images.Contains(it->first))
+      it = fitted.Erase(it);
+  }
+  return entry;
 }
 
 const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
   if (name.empty())
     return nullptr;
-  auto it = images.find(name);
-  if (it != images.end())
-    return &it->second;
+  if (TCachedImage* cached = images.Use(name))
+    return cached;
   std::wstring path = CPaintManagerUI::ResolvePath(name);
   TFileStamp stamp = TFileStamp::Of(path);
   if (auto ahead = prefetched.find(name); ahead != prefetched.end()) {
     QImage image = ahead->second.get();
     prefetched.erase(ahead);
     if (!image.isNull())
-      return &images.emplace(name, TCachedImage{image, TImageInfo{image.width(), image.height()}}).first->second;
+      return &KeepImage(name, TCachedImage{image, TImageInfo{image.width(), image.height()}});
   }
   if (StillFailed(name, stamp))
     return nullptr;
-  if (fitted.count(name)) {
+  if (fitted.Contains(name)) {
     DecodeFitted(name);
     return nullptr;
   }
@@ -144,12 +184,12 @@ const TCachedImage* CPaintManagerUI::Impl::Image(const std::wstring& name) {
   if (image.isNull() && CResourceStore::ReadFromArchive(name, packed))
     image = DecodePictureBytes(packed);
   if (image.isNull()) {
-    failedImages[name] = stamp;
+    KeepFailure(name, stamp);
     UILog(2, "CPaintManagerUI::GetImageEx", "load failed: %s", WideToUtf8(path).c_str());
     return nullptr;
   }
   TImageInfo info{image.width(), image.height()};
-  return &images.emplace(name, TCachedImage{std::move(image), info}).first->second;
+  return &KeepImage(name, TCachedImage{std::move(image), info});
 }
 
 const TCachedImage* CPaintManagerUI::Impl::DoubleResolutionImage(const std::wstring& name) {
@@ -170,15 +210,15 @@ const TCachedImage* CPaintManagerUI::Impl::DoubleResolutionImage(const std::wstr
     return nullptr;
   image.setDevicePixelRatio(2);
   TImageInfo info{image.width() / 2, image.height() / 2};
-  return &images.emplace(name, TCachedImage{std::move(image), info, 2}).first->second;
+  return &KeepImage(name, TCachedImage{std::move(image), info, 2});
 }
 
 void CPaintManagerUI::Impl::DecodeFitted(const std::wstring& name) {
-  TFittedImage& entry = fitted[name];
+  TFittedImage& entry = Fitted(name);
   if (entry.inFlight)
     return;
   entry.inFlight = true;
-  int generation = ++entry.generation;
+  int generation = entry.generation = ++lastGeneration;
   QString path = QString::fromStdWString(CPaintManagerUI::ResolvePath(name));
   CPictureDecoder::Instance().Decode(this, path, entry.fit, [this, name, generation](const QImage& image, QSize natural) {
     FittedArrived(name, generation, image, natural);
@@ -186,18 +226,18 @@ void CPaintManagerUI::Impl::DecodeFitted(const std::wstring& name) {
 }
 
 void CPaintManagerUI::Impl::FittedArrived(const std::wstring& name, int generation, const QImage& image, QSize natural) {
-  auto it = fitted.find(name);
-  if (it == fitted.end() || it->second.generation != generation)
+  TFittedImage* entry = fitted.Peek(name);
+  if (!entry || entry->generation != generation)
     return;
-  it->second.inFlight = false;
-  std::vector<std::function<void(bool)>> waiting = std::move(it->second.waiting);
-  it->second.waiting.clear();
+  entry->inFlight = false;
+  std::vector<std::function<void(bool)>> waiting = std::move(entry->waiting);
+  entry->waiting.clear();
   bool ok = !image.isNull();
   if (ok) {
-    images[name] = TCachedImage{image, TImageInfo{natural.width(), natural.height()}};
+    KeepImage(name, TCachedImage{image, TImageInfo{natural.width(), natural.height()}});
   } else {
     std::wstring path = CPaintManagerUI::ResolvePath(name);
-    failedImages[name] = TFileStamp::Of(path);
+    KeepFailure(name, TFileStamp::Of(path));
     UILog(2, "CPaintManagerUI::LoadImageFitted", "load failed: %s", WideToUtf8(path).c_str());
   }
   // Whoever waits repaints what shows it; a picture nobody waits for was asked for by a paint.
@@ -224,7 +264,8 @@ void CPaintManagerUI::Impl::DecodeAhead(const std::wstring& name) {
   // A scaling screen paints the double-resolution variants, which load when painted.
   if (qApp->devicePixelRatio() > 1.0)
     return;
-  if (name.empty() || images.count(name) || prefetched.count(name) || fitted.count(name) || failedImages.count(name))
+  if (name.empty() || images.Contains(name) || prefetched.count(name) || fitted.Contains(name) ||
+      failedImages.Contains(name))
     return;
   // Packed skin pictures (no file of their own) load as before, when painted.
   std::wstring path = CPaintManagerUI::ResolvePath(name);
@@ -799,9 +840,8 @@ const TImageInfo* CPaintManagerUI::GetImageEx(const std::wstring& name) {
 void CPaintManagerUI::DecodeImageAhead(const std::wstring& name) { m_impl->DecodeAhead(name); }
 
 bool CPaintManagerUI::GetImageSize(const std::wstring& name, SIZE& size) {
-  auto cached = m_impl->images.find(name);
-  if (cached != m_impl->images.end()) {
-    size = SIZE{cached->second.info.width, cached->second.info.height};
+  if (const TCachedImage* cached = m_impl->images.Use(name)) {
+    size = SIZE{cached->info.width, cached->info.height};
     return true;
   }
   QSize header = PictureFileSize(QString::fromStdWString(ResolvePath(name)));
@@ -810,7 +850,7 @@ bool CPaintManagerUI::GetImageSize(const std::wstring& name, SIZE& size) {
     return true;
   }
   // Not a file of its own (a packed skin picture): small enough to decode here.
-  const TImageInfo* info = m_impl->fitted.count(name) ? nullptr : GetImageEx(name);
+  const TImageInfo* info = m_impl->fitted.Contains(name) ? nullptr : GetImageEx(name);
   if (!info)
     return false;
   size = SIZE{info->width, info->height};
@@ -825,13 +865,12 @@ void CPaintManagerUI::LoadImageFitted(const std::wstring& name, SIZE fit, std::f
   }
   qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
   QSize want(std::max(1, qRound(fit.cx * ratio)), std::max(1, qRound(fit.cy * ratio)));
-  TFittedImage& entry = m_impl->fitted[name];
+  TFittedImage& entry = m_impl->Fitted(name);
   entry.fit = want;
-  auto cached = m_impl->images.find(name);
-  if (cached != m_impl->images.end()) {
-    QSize natural(cached->second.info.width, cached->second.info.height);
+  if (const TCachedImage* cached = m_impl->images.Use(name)) {
+    QSize natural(cached->info.width, cached->info.height);
     QSize need = natural.scaled(want, Qt::KeepAspectRatio).boundedTo(natural);
-    QSize have = cached->second.image.size();
+    QSize have = cached->image.size();
     // Big enough: kept. Smaller: still drawn while a larger one decodes.
     if (have.width() >= need.width() && have.height() >= need.height()) {
       if (done)
@@ -848,18 +887,18 @@ void CPaintManagerUI::LoadImageFitted(const std::wstring& name, SIZE fit, std::f
   m_impl->DecodeFitted(name);
 }
 
-bool CPaintManagerUI::IsImageFailed(const std::wstring& name) const { return m_impl->failedImages.count(name) > 0; }
+bool CPaintManagerUI::IsImageFailed(const std::wstring& name) const { return m_impl->failedImages.Contains(name); }
 
 void CPaintManagerUI::RemoveImage(const std::wstring& name) {
-  m_impl->images.erase(name);
+  m_impl->images.Erase(name);
   m_impl->prefetched.erase(name);
-  m_impl->failedImages.erase(name);
-  // A decode under way read the file as it was, for someone who has let the picture go.
-  auto fitted = m_impl->fitted.find(name);
-  if (fitted != m_impl->fitted.end()) {
-    fitted->second.inFlight = false;
-    ++fitted->second.generation;
-    fitted->second.waiting.clear();
+  m_impl->failedImages.Erase(name);
+  // A decode under way read the file as it was, for someone who has let the picture go:
+  // no generation is 0, so it will not be taken.
+  if (TFittedImage* fitted = m_impl->fitted.Peek(name)) {
+    fitted->inFlight = false;
+    fitted->generation = 0;
+    fitted->waiting.clear();
   }
 }
 
@@ -869,7 +908,7 @@ const TImageInfo* CPaintManagerUI::AddImage(const std::wstring& name, const std:
   if (image.isNull())
     return nullptr;
   TImageInfo info{image.width(), image.height()};
-  return &m_impl->images.emplace(name, TCachedImage{std::move(image), info}).first->second.info;
+  return &m_impl->KeepImage(name, TCachedImage{std::move(image), info}).info;
 }
 
 int CPaintManagerUI::DropLargeImages(std::size_t minBytes) {
@@ -877,7 +916,7 @@ int CPaintManagerUI::DropLargeImages(std::size_t minBytes) {
   auto& images = m_impl->images;
   for (auto it = images.begin(); it != images.end();) {
     if (static_cast<std::size_t>(it->second.image.sizeInBytes()) >= minBytes) {
-      it = images.erase(it);
+      it = images.Erase(it);
       ++dropped;
     } else {
       ++it;
@@ -893,6 +932,10 @@ std::size_t CPaintManagerUI::GetImageCacheBytes() const {
   for (const auto& entry : m_impl->images)
     bytes += static_cast<std::size_t>(entry.second.image.sizeInBytes());
   return bytes;
+}
+
+std::size_t CPaintManagerUI::GetImageCacheNames() const {
+  return m_impl->images.Size() + m_impl->failedImages.Size() + m_impl->fitted.Size();
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes) {

@@ -143,6 +143,9 @@ public:
   // returns how many went; for large pictures a window no longer shows.
   int DropLargeImages(std::size_t minBytes);
   std::size_t GetImageCacheBytes() const;
+  // Names the picture caches hold: decoded pictures, remembered failures, pictures decoded
+  // at their shown size. Bounded, the least recently used going first.
+  std::size_t GetImageCacheNames() const;
 
   void AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& attributes);
   std::wstring GetDefaultAttributeList(const std::wstring& controlClass) const;

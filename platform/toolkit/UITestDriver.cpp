@@ -176,10 +176,16 @@ void SetPainting(CWindowWnd& window, bool paint) {
     w->setUpdatesEnabled(paint);
 }
 
-void DestroyWindowsBut(CWindowWnd& keep) {
+void SetPaintingOfAll(bool paint) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* host = dynamic_cast<CHostWidget*>(w); host && host->Owner())
+      w->setUpdatesEnabled(paint);
+}
+
+void DestroyShownWindowsBut(CWindowWnd& keep) {
   std::vector<CWindowWnd*> others;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* host = dynamic_cast<CHostWidget*>(w); host && host->Owner() && host->Owner() != &keep)
+    if (auto* host = dynamic_cast<CHostWidget*>(w); host && host->Owner() && host->Owner() != &keep && w->isVisible())
       others.push_back(host->Owner());
   for (CWindowWnd* window : others)
     window->DestroyWindow();

@@ -39,9 +39,11 @@ void PumpPending();
 // Stops or resumes painting a window: while stopped, events are handled as ever but nothing
 // is drawn; resuming repaints the whole window at the next pump.
 void SetPainting(CWindowWnd& window, bool paint);
-// Destroys every toolkit window but `keep` (boxes, dialogs), without the answers their
-// buttons would give.
-void DestroyWindowsBut(CWindowWnd& keep);
+// The same for every toolkit window open now (boxes and dialogs as well).
+void SetPaintingOfAll(bool paint);
+// Destroys every toolkit window shown but `keep` (boxes, dialogs), without the answers their
+// buttons would give. Hidden ones stay, as dialogs that a program hides to show again.
+void DestroyShownWindowsBut(CWindowWnd& keep);
 // Renders the window as it would appear and writes a PNG.
 bool SaveWindowPng(CWindowWnd& window, const std::string& path);
 // The same picture in memory (32-bit RGB, device pixels); null without a window.

@@ -8,10 +8,12 @@
 #include "CClassChat.h"
 #include "CClassControls.h"
 #include "CData.h"
+#include "CDownloadThread.h"
 #include "CEventDecoder.h"
 #include "CPaintManagerUI.h"
 #include "ClassStudentDlg.h"
 #include "CUserListCtrl.h"
+#include "FakeEngine.h"
 #include "TextConv.h"
 #include "UILog.h"
 #include "UITestDriver.h"
@@ -66,9 +68,10 @@ bool Dispatch(ClassStudentDlg& window, std::string_view line) {
 
 bool Paints(std::string_view input) { return std::hash<std::string_view>{}(input) % kPaintOneIn == 0; }
 
-// Handles what the events posted and lays the window out; paints only when asked to.
+// Handles what the events posted and lays the window out; paints only when asked to, the
+// boxes and dialogs the events opened as well.
 void Settle(ClassStudentDlg& window, bool paint) {
-  uitest::SetPainting(window, paint);
+  uitest::SetPaintingOfAll(paint);
   uitest::PumpPending();
   window.GetPaintManagerUI().UpdateLayout();
 }
@@ -79,8 +82,11 @@ void EnterAfresh(ClassStudentDlg& window) {
   window.LeaveClass(false);
   window.Chat().Clear();
   window.Controls().userList->RemoveAll();
-  // Notice boxes stay until the student closes them; inputs open them by the thousand.
-  uitest::DestroyWindowsBut(window);
+  // Notice boxes stay until the student closes them; inputs open them by the thousand. The
+  // dialogs that leaving hid stay for the next class to show again, as in the program.
+  uitest::DestroyShownWindowsBut(window);
+  // The stand-in engine records every class; a run enters a million.
+  FakeEngine::Get().ClearRecords();
   CData::Instance().LoginClass();
 }
 
@@ -96,7 +102,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("XDG_DATA_HOME", (g_home / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (g_home / "config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", g_home.c_str(), 1);
-  // No web side: the class control file and reports fail at once.
+  // No web side: the class control file and reports fail at once. Pages, thumbnails,
+  // pictures and document servers name hosts made up by the fuzzer: their transfers go to
+  // the same closed port, so none waits for a name lookup or a silent address.
+  SetDownloadTestOptions({"", 30, "127.0.0.1:9"});
   std::ofstream(g_home / "deploy.ini") << "[Env0]\nClassCtrl=http://127.0.0.1:9/set/set.xml\nAccount=http://127.0.0.1:9\n";
   setenv("LUMORA_DEPLOY", (g_home / "deploy.ini").c_str(), 1);
   CPaintManagerUI::EnsureApplication();

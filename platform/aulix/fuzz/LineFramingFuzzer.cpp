@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,9 @@
 #include <unistd.h>
 
 struct CRoomSessionProbe {
-  // Feeds `stream` to the session as the room would, in reads of at most `piece` bytes.
-  static void Read(CRoomSession& session, std::string_view stream, size_t piece) {
+  // Feeds the parts one after the other to the session as the room would, each in sends of
+  // at most `piece` bytes.
+  static void Read(CRoomSession& session, std::initializer_list<std::string_view> parts, size_t piece) {
     session.m_reader.Reset();
     session.m_refused = false;
     session.m_loggedIn = false;
@@ -27,13 +29,14 @@ struct CRoomSessionProbe {
       __builtin_trap();
     CRoomSession::Outcome outcome = CRoomSession::Outcome::Lost;
     bool reading = true;  // until the session gives the connection up
-    for (size_t at = 0; reading && at < stream.size(); at += piece) {
-      std::string_view part = stream.substr(at, piece);
-      if (send(fds[1], part.data(), part.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(part.size()))
-        __builtin_trap();
-      while (reading && ReadableBytes(fds[0]) > 0)
-        reading = session.ReadSome(fds[0], outcome);
-    }
+    for (std::string_view stream : parts)
+      for (size_t at = 0; reading && at < stream.size(); at += piece) {
+        std::string_view part = stream.substr(at, piece);
+        if (send(fds[1], part.data(), part.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(part.size()))
+          __builtin_trap();
+        while (reading && ReadableBytes(fds[0]) > 0)
+          reading = session.ReadSome(fds[0], outcome);
+      }
     close(fds[1]);
     // The end of the stream ends the connection; nothing comes after it.
     while (reading)
@@ -91,10 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     __builtin_trap();
 
   static CRoomSession session(CLoginValues{}, CRoomAddress{"127.0.0.1", 9}, nullptr);
-  std::string engineStream;
-  if (bytes[0] & 1)
-    engineStream.assign(CRoomSession::kMaxLine + 1, 'x');
-  engineStream.append(stream);
-  CRoomSessionProbe::Read(session, engineStream, piece * 997);
+  // Made once: building a megabyte for every other input took most of the target's time.
+  static const std::string overlong(CRoomSession::kMaxLine + 1, 'x');
+  CRoomSessionProbe::Read(session, {bytes[0] & 1 ? std::string_view(overlong) : std::string_view(), stream}, piece * 997);
   return 0;
 }

@@ -30,7 +30,7 @@ CPictureDecoder::CPictureDecoder() {
 void CPictureDecoder::Decode(const void* owner, const QString& path, QSize fit, Done done) {
   int id = m_nextId++;
   m_requests.emplace(id, TRequest{owner, std::move(done)});
-  m_pool.start([this, id, path, fit] {
+  Start([this, id, path, fit] {
     QSize natural;
     QImage image = DecodePictureFile(path, fit, natural);
     QMetaObject::invokeMethod(this, [this, id, image, natural] { Deliver(id, image, natural); }, Qt::QueuedConnection);
@@ -40,8 +40,26 @@ void CPictureDecoder::Decode(const void* owner, const QString& path, QSize fit, 
 std::shared_future<QImage> CPictureDecoder::DecodeAhead(const QString& path) {
   auto promise = std::make_shared<std::promise<QImage>>();
   std::shared_future<QImage> result = promise->get_future().share();
-  m_pool.start([promise, path] { promise->set_value(DecodePictureFile(path)); });
+  Start([promise, path] { promise->set_value(DecodePictureFile(path)); });
   return result;
+}
+
+void CPictureDecoder::Start(std::function<void()> task) {
+  {
+    std::lock_guard lock(m_countMutex);
+    ++m_unfinished;
+  }
+  m_pool.start([this, task = std::move(task)] {
+    task();
+    std::lock_guard lock(m_countMutex);
+    if (--m_unfinished == 0)
+      m_idle.notify_all();
+  });
+}
+
+void CPictureDecoder::WaitForDone() {
+  std::unique_lock lock(m_countMutex);
+  m_idle.wait(lock, [this] { return m_unfinished == 0; });
 }
 
 void CPictureDecoder::Cancel(const void* owner) {

@@ -1,6 +1,7 @@
 #pragma once
 // Qt side of a paint manager: picture and font caches, the timer and async-notify object.
 #include "CPaintManagerUI.h"
+#include "detail/CRecentMap.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -67,6 +68,7 @@ struct TFittedImage {
   bool inFlight = false;
   int generation = 0;      // a decode of an older generation is dropped on arrival
   std::vector<std::function<void(bool)>> waiting;
+  bool Idle() const { return !inFlight && waiting.empty(); }
 };
 
 struct CPaintManagerUI::Impl {
@@ -85,13 +87,20 @@ struct CPaintManagerUI::Impl {
   void PrefetchRestingImages(CControlUI* root);
   void DecodeAhead(const std::wstring& name);
   void FittedArrived(const std::wstring& name, int generation, const QImage& image, QSize natural);
+  // Every way into the caches below, each followed by letting the least recently used go
+  // beyond the bounds: a room names pictures without end (pages, thumbnails, people).
+  TCachedImage& KeepImage(const std::wstring& name, TCachedImage image);
+  void KeepFailure(const std::wstring& name, const TFileStamp& stamp);
+  TFittedImage& Fitted(const std::wstring& name);
 
   CManagerObject object;
   CPaintManagerUI& owner;
-  std::unordered_map<std::wstring, TFittedImage> fitted;
+  CRecentMap<TFittedImage> fitted;
   std::unordered_map<std::wstring, std::shared_future<QImage>> prefetched;  // decodes under way
-  std::unordered_map<std::wstring, TCachedImage> images;
-  std::unordered_map<std::wstring, TFileStamp> failedImages;
+  CRecentMap<TCachedImage> images;
+  CRecentMap<TFileStamp> failedImages;
+  int lastGeneration = 0;  // of fitted decodes, across names: an entry let go and made again
+                           // must not take a decode started for the old one
   std::map<int, std::unique_ptr<TQtFont>> fonts;  // key: (index + 1) * 8 + style
   // Interfaces handed to assistive technology, by control; removed with the control.
   std::unordered_map<const CControlUI*, unsigned> accessibleIds;

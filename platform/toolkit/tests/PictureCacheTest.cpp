@@ -8,6 +8,9 @@
 
 #include "TempDataDir.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -209,6 +212,50 @@ TEST_F(PictureCacheTest, LargePicturesCanBeDroppedAndLoadAgainOnUse) {
   const TImageInfo* page = m_pm.GetImageEx(L"page.png");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->height, 300);
+}
+
+// A room names pictures without end (pages, thumbnails, pictures of people, each a file that
+// may never come): the cache lets what was used longest ago go, within a count and a size, and
+// keeps the pictures in use.
+TEST_F(PictureCacheTest, PicturesNamedWithoutEndLetTheLeastRecentlyUsedGo) {
+  auto png = [](int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+  };
+  SavePicture(m_dir.Root() / "icon.png", 8, 8);
+  const TImageInfo* icon = m_pm.GetImageEx(L"icon.png");
+  ASSERT_NE(icon, nullptr);
+  const std::string thumb = png(100), page = png(1500);
+  int fittedDone = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::wstring n = std::to_wstring(i);
+    EXPECT_EQ(m_pm.GetImageEx(L"person_" + n + L".png"), nullptr);
+    m_pm.LoadImageFitted(L"page_" + n + L".png", SIZE{80, 60}, [&fittedDone](bool) { ++fittedDone; });
+    ASSERT_NE(m_pm.AddImage(L"thumb_" + n + L".png", thumb), nullptr);
+    if (i % 100 == 0) {
+      ASSERT_NE(m_pm.AddImage(L"big_" + n + L".png", page), nullptr);
+      EXPECT_EQ(m_pm.GetImageEx(L"icon.png"), icon) << "a picture in use stays, not decoded again";
+    }
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (fittedDone < 3000 && waited.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(fittedDone, 3000);
+  m_pm.LoadImageFitted(L"page_last.png", SIZE{80, 60});
+
+  EXPECT_LE(m_pm.GetImageCacheBytes(), std::size_t{64} << 20);
+  EXPECT_LE(m_pm.GetImageCacheNames(), 3u * 512u);
+  EXPECT_EQ(m_pm.GetImageEx(L"icon.png"), icon);
+  EXPECT_NE(m_pm.GetImageEx(L"thumb_2999.png"), nullptr);
+  // A failure let go is tried again when next asked for; the latest are remembered.
+  EXPECT_FALSE(m_pm.IsImageFailed(L"person_0.png"));
+  EXPECT_TRUE(m_pm.IsImageFailed(L"page_2999.png"));
 }
 
 // Plain 8-bit PNGs (page pictures) take a faster path than Qt's reader: they decode to the
