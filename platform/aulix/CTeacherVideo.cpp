@@ -71,11 +71,14 @@ void CTeacherVideo::Start() {
     // Decoded in software into our own buffers, one decoder thread, no sound output at all:
     // nothing probes the GL, VA or audio drivers, and a small picture needs no more. Only
     // libavcodec decodes the camera's Motion JPEG and nothing draws text on it: the other
-    // decoders and the font renderer are not even loaded to be asked.
+    // decoders and the font renderer are not even loaded to be asked. libvlc reads ahead of a
+    // stream that cannot seek fast in steps of its read size (16 MiB by default), all of which
+    // ends up resident: our feed holds the newest picture already, a small step does.
     const char* options[] = {"--no-audio",          "--aout=adummy",        "--no-xlib",
                              "--no-osd",            "--no-video-title-show", "--no-spu",
                              "--avcodec-hw=none",   "--avcodec-threads=1",  "--network-caching=300",
-                             "--codec=avcodec,none", "--text-renderer=none"};
+                             "--codec=avcodec,none", "--text-renderer=none", "--prefetch-buffer-size=64",
+                             "--prefetch-read-size=16384"};
     m_vlc = libvlc_new(sizeof options / sizeof *options, options);
     if (!m_vlc) {
       AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the %s's video is not shown", m_whose);
