@@ -162,7 +162,8 @@ TEST(ClassroomMediaTest, AnInteractingStudentsCameraShowsInItsBoxBesideTheTeache
   EXPECT_FALSE(shirt.intersects(face));
   EXPECT_GT(shirt.top(), face.bottom());
   EXPECT_GT(shirt.left(), shot.width() / 2);
-  EXPECT_NE(run.Log().find("student video shown"), std::string::npos);
+  // The first picture may come before the watchdog's first look at the progress.
+  EXPECT_TRUE(WaitUntil([&] { return run.Log().find("student video shown") != std::string::npos; }));
   // The student's picture moves: the nodding head changes what is above the shirt.
   QRect head(shirt.left(), std::max(0, shirt.top() - shirt.height()), shirt.width(), shirt.height());
   QImage before = shot.copy(head);
