@@ -1,5 +1,5 @@
 // The teacher's video through the engine stand-in and the frame view, as the classroom shows
-// it: lumora-sim's camera stream (320 × 240, 15 frames a second) decoded by libvlc and each
+// it: lumora-sim's camera stream (320 × 240, 15 frames a second) decoded from its JPEGs and each
 // new frame painted scaled into the teacher's video area (272 × 204). Figures: the time from
 // the camera going on to the first frame, frames painted per second, and the CPU time of
 // decoding and painting as a share of one core, and the resident memory the video adds; and

@@ -182,7 +182,8 @@ TEST(ClassroomMediaTest, AnInteractingStudentsCameraShowsInItsBoxBesideTheTeache
   EXPECT_FALSE(shirt.intersects(face));
   EXPECT_GT(shirt.top(), face.bottom());
   EXPECT_GT(shirt.left(), shot.width() / 2);
-  EXPECT_NE(run.Log().find("student video shown"), std::string::npos);
+  // The first picture may come before the watchdog's first look at the progress.
+  EXPECT_TRUE(WaitUntil([&] { return run.Log().find("student video shown") != std::string::npos; }));
   // What is beside his camera's picture is the box's own background, as beside the
   // teacher's: no black bands.
   const int row = shirt.top() - 4;

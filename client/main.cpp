@@ -61,6 +61,9 @@ int WinMain(int argc, char** argv) {
   // Every thread of libvlc's and Qt's would get a heap of its own that keeps what it once
   // held; two heaps hold the class with ~3 MB less resident and no slower.
   mallopt(M_ARENA_MAX, 2);
+  // Window pictures are megabytes each: glibc would otherwise raise its mmap threshold to
+  // the size of the first one freed and keep every later one in the heap once it is freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Declared first so that it ends last, after the instance server stopped using it.
   CToolkitHost toolkit;
   CSingleInstance instance;

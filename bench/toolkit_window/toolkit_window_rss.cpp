@@ -1,12 +1,11 @@
 // Resident memory of a classroom-sized toolkit window once it is shown and painted: a
-// 1280 x 800 skin with caption buttons, tabs, a whiteboard area, a native video child, a
+// 1280 x 800 skin with caption buttons, tabs, a whiteboard area, a video area, a
 // 1,000-entry chat list of mixed Chinese and English markup and an input row. Prints
 // "rss_kb=<n> gl=<QT_XCB_GL_INTEGRATION or default>" and exits; with a file name as its
 // argument it also saves a snapshot of the window there. Run on a real X server
 // (toolkit_window_rss.sh starts Xvfb).
 #include "CListContainerElementUI.h"
 #include "CListUI.h"
-#include "CNativeChildWnd.h"
 #include "CTextUI.h"
 #include "UITestDriver.h"
 #include "WindowImplBase.h"
@@ -111,10 +110,6 @@ int main(int argc, char** argv) {
   CClassroomWnd wnd;
   if (!wnd.Create(nullptr, L"classroom", UI_WNDSTYLE_FRAME, 0, 0, 0, 1280, 800))
     return 1;
-  CNativeChildWnd video;
-  video.Create(wnd.GetHWND(), wnd.FindControl(L"video")->GetPos());
-  video.SetBkColor(0xFF000000);
-  video.Show(true);
   bool shown = uitest::PumpUntil([&] { return wnd.initialised; }, 20000);
   // A few more rounds so that the first paint and the backing store are in place.
   for (int i = 0; i < 20; ++i)

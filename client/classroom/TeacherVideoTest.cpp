@@ -46,7 +46,7 @@ namespace {
 // The simulated camera's frame (320 × 240): the teacher's face, a circle of 38 around
 // (160, 95), and the body, a rectangle from (100, 140) to the bottom at x 220.
 constexpr double kFrameW = 320, kFrameH = 240;
-// libvlc's start in a sanitized build on a busy machine takes its time.
+// The first picture in a sanitized build on a busy machine takes its time.
 constexpr int kFirstFrameMs = 60000;
 
 bool IsFace(QRgb p) {
@@ -251,6 +251,8 @@ public:
 TEST_F(TeacherVideoTest, ShowsTheStreamInItsAreaAndKeepsMoving) {
   Play();
   ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsFrameInPlace(); }, kFirstFrameMs)) << Where();
+  // The first picture may come before the watchdog's first look at the progress.
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_video->IsShown(); }, 5000));
   // The picture in its own shape, not stretched into the decoder's rounded-up buffer.
   const QRect painted = PaintedFrame(Shot(), Device(C().playerTea->GetDisplayPos()));
   const QRectF expected = FrameIn(C().playerTea->GetDisplayPos());

@@ -3,7 +3,6 @@
 #include "CEngineLog.h"
 
 #include <curl/curl.h>
-#include <vlc/vlc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +10,6 @@
 
 namespace {
 
-// How the player is handed each picture: one part of a multipart stream of its own.
-constexpr char kPartHead[] = "--lumorafeed\r\nContent-Type: image/jpeg\r\n\r\n";
 // Headers longer than this are no camera's.
 constexpr std::size_t kMaxHeaders = 16 * 1024;
 
@@ -37,32 +34,6 @@ long long ContentLength(const std::string& headers) {
   return digits ? length : -1;
 }
 
-// The size in a JPEG's frame header (SOFn); false when there is none.
-bool JpegSize(const std::string& jpeg, unsigned& width, unsigned& height) {
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size()) {
-    if (byte(at) != 0xFF)
-      return false;
-    unsigned marker = byte(at + 1);
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    std::size_t length = (byte(at + 2) << 8) | byte(at + 3);
-    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame && at + 9 <= jpeg.size()) {
-      height = (byte(at + 5) << 8) | byte(at + 6);
-      width = (byte(at + 7) << 8) | byte(at + 8);
-      return width > 0 && height > 0;
-    }
-    if (marker == 0xDA || length < 2)
-      return false;
-    at += 2 + length;
-  }
-  return false;
-}
-
 }  // namespace
 
 CCameraFeed::~CCameraFeed() {
@@ -72,13 +43,6 @@ CCameraFeed::~CCameraFeed() {
 }
 
 void CCameraFeed::Start() { m_reader = std::thread([this] { Run(); }); }
-
-libvlc_media_t* CCameraFeed::NewMedia(libvlc_instance_t* vlc) {
-  libvlc_media_t* media = libvlc_media_new_callbacks(vlc, nullptr, &CCameraFeed::Read, nullptr, nullptr, this);
-  if (media)
-    libvlc_media_add_option(media, ":demux=mjpeg");
-  return media;
-}
 
 void CCameraFeed::Stop() {
   std::lock_guard guard(m_lock);
@@ -98,42 +62,20 @@ std::uint64_t CCameraFeed::Handed() const {
   return m_handed;
 }
 
-bool CCameraFeed::PictureSize(unsigned& width, unsigned& height) const {
+bool CCameraFeed::Ended() const {
   std::lock_guard guard(m_lock);
-  if (!m_width)
-    return false;
-  width = m_width;
-  height = m_height;
-  return true;
+  return m_ended;
 }
 
-ssize_t CCameraFeed::Read(void* opaque, unsigned char* buffer, std::size_t length) {
-  return static_cast<ssize_t>(static_cast<CCameraFeed*>(opaque)->Give(buffer, length));
-}
-
-std::size_t CCameraFeed::Give(unsigned char* buffer, std::size_t length) {
+bool CCameraFeed::Next(std::string& picture) {
   std::unique_lock guard(m_lock);
-  // A picture begun is finished first: the player reads it in pieces.
-  while (m_handingAt == m_handing.size()) {
-    if (m_stop)
-      return 0;
-    if (!m_newest.empty()) {
-      m_handing = kPartHead;
-      m_handing += m_newest;
-      m_handing += "\r\n";
-      m_handingAt = 0;
-      m_newest.clear();
-      ++m_handed;
-      break;
-    }
-    if (m_ended)
-      return 0;
-    m_changed.wait(guard);
-  }
-  std::size_t count = std::min(length, m_handing.size() - m_handingAt);
-  std::memcpy(buffer, m_handing.data() + m_handingAt, count);
-  m_handingAt += count;
-  return count;
+  m_changed.wait(guard, [this] { return m_stop || !m_newest.empty() || m_ended; });
+  if (m_stop || m_newest.empty())
+    return false;
+  picture.swap(m_newest);
+  m_newest.clear();
+  ++m_handed;
+  return true;
 }
 
 void CCameraFeed::Take(const char* data, std::size_t size) {
@@ -193,13 +135,7 @@ bool CCameraFeed::TakePart() {
 void CCameraFeed::Publish(std::string picture) {
   if (picture.empty())
     return;
-  unsigned width = 0, height = 0;
-  bool sized = JpegSize(picture, width, height);
   std::lock_guard guard(m_lock);
-  if (sized) {
-    m_width = width;
-    m_height = height;
-  }
   m_newest = std::move(picture);
   ++m_received;
   m_changed.notify_all();

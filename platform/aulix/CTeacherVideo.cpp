@@ -2,11 +2,7 @@
 
 #include "CEngineLog.h"
 #include "CFrameSinks.h"
-#include "CVlcLog.h"
-
-#include <vlc/vlc.h>
-
-#include <utility>
+#include "CJpegDecoder.h"
 
 CTeacherVideo::CTeacherVideo(const char* whose) : m_whose(whose), m_watchdog([this] { Watch(); }) {}
 
@@ -18,8 +14,6 @@ CTeacherVideo::~CTeacherVideo() {
   }
   m_wake.notify_all();
   m_watchdog.join();
-  if (m_vlc)
-    libvlc_release(m_vlc);
 }
 
 void CTeacherVideo::SetWindow(NativeWindow window) {
@@ -51,7 +45,7 @@ void CTeacherVideo::SetSender(bool present, bool camera) {
 
 bool CTeacherVideo::IsPlaying() const {
   std::lock_guard guard(m_lock);
-  return m_player != nullptr;
+  return m_feed != nullptr;
 }
 
 bool CTeacherVideo::IsShown() const {
@@ -62,75 +56,57 @@ bool CTeacherVideo::IsShown() const {
 bool CTeacherVideo::Wanted() const { return m_window && !m_url.empty() && m_streamOn && m_present && m_camera; }
 
 void CTeacherVideo::Update() {
-  if (!Wanted()) {
+  if (!Wanted())
     Stop();
-  } else if (!m_player) {
-    // The watchdog starts the player: libvlc's first start loads its modules (10-15 ms),
-    // which the window's thread, giving the window, must not wait for.
-    m_startSoon = true;
-    m_wake.notify_all();
-  }
+  else if (!m_feed)
+    Start();
 }
 
 void CTeacherVideo::Start() {
-  if (!m_vlc) {
-    // Decoded in software into our own buffers, one decoder thread, no sound output at all:
-    // nothing probes the GL, VA or audio drivers, and a small picture needs no more. Only
-    // libavcodec decodes the camera's Motion JPEG and nothing draws text on it: the other
-    // decoders and the font renderer are not even loaded to be asked.
-    const char* options[] = {"--no-audio",          "--aout=adummy",        "--no-xlib",
-                             "--no-osd",            "--no-video-title-show", "--no-spu",
-                             "--avcodec-hw=none",   "--avcodec-threads=1",  "--network-caching=300",
-                             "--codec=avcodec,none", "--text-renderer=none"};
-    m_vlc = libvlc_new(sizeof options / sizeof *options, options);
-    if (!m_vlc) {
-      AULIX_WARN("CTeacherVideo::Start", "libvlc cannot start: the %s's video is not shown", m_whose);
-      m_streamOn = false;
-      return;
-    }
-    CVlcLog::Attach(m_vlc);
-  }
-  // The stream is read by a feed of ours that keeps only the newest picture: a live picture
-  // stays live however slowly the player decodes.
-  auto feed = std::make_unique<CCameraFeed>(m_url);
-  libvlc_media_t* media = feed->NewMedia(m_vlc);
-  if (!media)
-    return;
-  m_player = libvlc_media_player_new_from_media(media);
-  libvlc_media_release(media);
-  if (!m_player)
-    return;
-  m_feed = std::move(feed);
+  // The feed keeps only the newest picture: a live picture stays live however slowly the
+  // pictures are decoded.
+  m_feed = std::make_unique<CCameraFeed>(m_url);
   m_feed->Start();
-  m_frames = std::make_unique<CVlcFrames>(
-      m_window, [feed = m_feed.get()](unsigned& width, unsigned& height) { return feed->PictureSize(width, height); });
-  m_frames->Attach(m_player);
-  libvlc_media_player_play(m_player);
+  m_decoder = std::thread([this, feed = m_feed.get(), window = m_window] { Decode(*feed, window); });
   m_lastShown = 0;
   m_startedAt = m_lastProgress = std::chrono::steady_clock::now();
   AULIX_INFO("CTeacherVideo::Start", "%s video %s", m_whose, m_url.c_str());
 }
 
 void CTeacherVideo::Stop() {
-  if (m_player) {
-    // The player may be waiting for a picture: the feed's end lets it stop.
+  if (m_feed) {
+    // Wakes a decoder waiting for a picture; once it is joined no picture reaches the window.
     m_feed->Stop();
-    // Joins libvlc's threads: no picture reaches the window after this.
-    libvlc_media_player_stop(m_player);
-    libvlc_media_player_release(m_player);
-    m_player = nullptr;
-    m_frames.reset();
+    m_decoder.join();
     m_feed.reset();
     AULIX_INFO("CTeacherVideo::Stop", "%s video stopped", m_whose);
   }
   Show(false);
 }
 
+void CTeacherVideo::Decode(CCameraFeed& feed, NativeWindow window) const {
+  CJpegDecoder decoder;
+  std::string picture;
+  std::uint64_t refused = 0;
+  while (feed.Next(picture)) {
+    if (!decoder.Decode(picture)) {
+      // A damaged picture is skipped; the next one is whole again.
+      if (refused++ == 0)
+        AULIX_WARN("CTeacherVideo::Decode", "%s video: a picture that is no whole JPEG (%zu bytes) skipped", m_whose,
+                   picture.size());
+      continue;
+    }
+    if (auto sink = CFrameSinks::Find(window))
+      sink->OnFrame(decoder.Pixels(), decoder.Width(), decoder.Height(), decoder.Width() * 4);
+  }
+  if (refused > 1)
+    AULIX_WARN("CTeacherVideo::Decode", "%s video: %llu pictures skipped in all", m_whose,
+               static_cast<unsigned long long>(refused));
+}
+
 void CTeacherVideo::Show(bool show) {
   if (!m_window)
     return;
-  if (m_frames)
-    m_frames->SetLive(show);
   // Also before the first "shown": a picture that came meanwhile must not stay frozen.
   if (!show)
     LumoraFramesIdle(m_window);
@@ -143,25 +119,22 @@ void CTeacherVideo::Show(bool show) {
 void CTeacherVideo::Watch() {
   std::unique_lock guard(m_lock);
   while (!m_quit) {
-    m_wake.wait_for(guard, kCheck, [this] { return m_quit || m_startSoon; });
+    m_wake.wait_for(guard, kCheck);
     // Woken to quit: starting again here would leave a player running past the end.
     if (m_quit)
       break;
-    bool soon = std::exchange(m_startSoon, false);
     auto now = std::chrono::steady_clock::now();
-    if (!m_player) {
+    if (!m_feed) {
       // A stream that ended is tried again while the camera stays on.
-      if (Wanted() && (soon || now - m_startedAt >= kRetry))
+      if (Wanted() && now - m_startedAt >= kRetry)
         Start();
       continue;
     }
-    libvlc_state_t state = libvlc_media_player_get_state(m_player);
-    // A live stream has no running time: the pictures the player took tell whether frames
-    // arrive. (libvlc's own statistics lag by up to a second and count pictures decoded even
-    // when its output dropped them as late.)
+    // A live stream has no running time: the pictures the decoder took tell whether frames
+    // arrive.
     auto shown = static_cast<long long>(m_feed->Handed());
-    if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped) {
-      AULIX_INFO("CTeacherVideo::Watch", "%s video ended (state %d)", m_whose, static_cast<int>(state));
+    if (m_feed->Ended()) {
+      AULIX_INFO("CTeacherVideo::Watch", "%s video ended", m_whose);
       Stop();
       m_startedAt = now;
       continue;

@@ -2,17 +2,16 @@
 // The teacher's video as the engine shows it (and in the same way the camera of a fellow
 // student who interacts with the teacher): the room announces the camera's stream (event
 // 27); while its sender is in the room with the camera on and the client has given a window
-// for "tea" (or "stu"), libvlc decodes the stream and each picture goes to the frame sink
-// of that window (CVlcFrames). A stream that stalls or ends makes the sink idle, so the
-// client's picture behind the video shows, and is tried again a little later while the
-// camera stays on.
+// for "tea" (or "stu"), a decoder thread takes the newest picture of the camera's Motion
+// JPEG stream (CCameraFeed), decodes it (CJpegDecoder) and hands it to the frame sink of that
+// window. A stream that stalls or ends makes the sink idle, so the client's picture behind
+// the video shows, and is tried again a little later while the camera stays on.
 //
 // Threads: the room session's thread reports the room's state, the GUI thread gives and
-// places the window; a watchdog thread of its own starts the player and checks progress.
-// All under one lock.
+// places the window; a watchdog thread of its own checks progress. All under one lock; the
+// decoder thread only touches the feed and the sink.
 #include "AulixTypes.h"
 #include "CCameraFeed.h"
-#include "CVlcFrames.h"
 
 #include <chrono>
 #include <memory>
@@ -20,9 +19,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-struct libvlc_instance_t;
-struct libvlc_media_player_t;
 
 class CTeacherVideo {
 public:
@@ -54,6 +50,7 @@ private:
   void Stop();
   void Show(bool show);
   void Watch();
+  void Decode(CCameraFeed& feed, NativeWindow window) const;
 
   const char* const m_whose;
   mutable std::mutex m_lock;
@@ -65,12 +62,9 @@ private:
   bool m_camera = false;
   bool m_shown = false;
   bool m_quit = false;
-  bool m_startSoon = false;  // wanted now: the watchdog starts the player without the retry's wait
-  libvlc_instance_t* m_vlc = nullptr;
-  libvlc_media_player_t* m_player = nullptr;
-  std::unique_ptr<CCameraFeed> m_feed;
-  std::unique_ptr<CVlcFrames> m_frames;
-  long long m_lastShown = 0;  // pictures the player took so far
+  std::unique_ptr<CCameraFeed> m_feed;  // while playing
+  std::thread m_decoder;
+  long long m_lastShown = 0;  // pictures the decoder took so far
   std::chrono::steady_clock::time_point m_lastProgress;
   std::chrono::steady_clock::time_point m_startedAt;
   std::thread m_watchdog;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,29 +19,17 @@ std::string Part(const std::string& picture, bool withLength) {
   return part + "\r\n" + picture + "\r\n";
 }
 
-// A picture as the player is handed it: a part of a multipart stream of the feed's own.
-std::string Handed(const std::string& picture) {
-  return "--lumorafeed\r\nContent-Type: image/jpeg\r\n\r\n" + picture + "\r\n";
-}
-
-// `count` bytes as the player reads them, in small pieces; fewer at the end of the feed.
-std::string Read(CCameraFeed& feed, std::size_t count) {
-  std::string read;
-  unsigned char buffer[7];
-  while (read.size() < count) {
-    std::size_t got = feed.Give(buffer, std::min(sizeof buffer, count - read.size()));
-    if (got == 0)
-      break;
-    read.append(reinterpret_cast<char*>(buffer), got);
-  }
-  return read;
+// The next picture the decoder is handed, or "(none)".
+std::string Next(CCameraFeed& feed) {
+  std::string picture;
+  return feed.Next(picture) ? picture : "(none)";
 }
 
 }  // namespace
 
-// Parts with and without a length, whole or a byte at a time: the player gets the newest
-// picture only, and a picture it began is finished before a newer one.
-TEST(CameraFeedTest, ThePlayerGetsOnlyTheNewestWholePicture) {
+// Parts with and without a length, whole or a byte at a time: the decoder gets the newest
+// picture only.
+TEST(CameraFeedTest, TheDecoderGetsOnlyTheNewestWholePicture) {
   for (bool withLength : {true, false})
     for (bool byteByByte : {false, true}) {
       SCOPED_TRACE(std::string(withLength ? "with" : "without") + " length, " + (byteByByte ? "by byte" : "whole"));
@@ -52,27 +44,26 @@ TEST(CameraFeedTest, ThePlayerGetsOnlyTheNewestWholePicture) {
       if (!withLength)
         feed.Take("--frame\r\n", 9);
       EXPECT_EQ(feed.Received(), 3u);
-      std::string begun = Read(feed, 3);
+      EXPECT_EQ(Next(feed), "newest");
       std::string later = Part("later", withLength) + "--frame\r\n";
       feed.Take(later.data(), later.size());
-      EXPECT_EQ(begun + Read(feed, Handed("newest").size() - 3), Handed("newest"));
-      EXPECT_EQ(Read(feed, Handed("later").size()), Handed("later"));
+      EXPECT_EQ(Next(feed), "later");
       EXPECT_EQ(feed.Handed(), 2u);
     }
 }
 
-TEST(CameraFeedTest, AWaitingPlayerGetsThePictureThatComesAndTheEndWhenStopped) {
+TEST(CameraFeedTest, AWaitingDecoderGetsThePictureThatComesAndNoneWhenStopped) {
   CCameraFeed feed("");
   std::string got;
-  std::thread player([&] { got = Read(feed, Handed("arrived").size()); });
+  std::thread decoder([&] { got = Next(feed); });
   std::string part = Part("arrived", true);
   feed.Take(part.data(), part.size());
-  player.join();
-  EXPECT_EQ(got, Handed("arrived"));
-  std::thread waiting([&] { got = Read(feed, 1); });
+  decoder.join();
+  EXPECT_EQ(got, "arrived");
+  std::thread waiting([&] { got = Next(feed); });
   feed.Stop();
   waiting.join();
-  EXPECT_EQ(got, "");
+  EXPECT_EQ(got, "(none)");
 }
 
 TEST(CameraFeedTest, APartLargerThanAnyPictureIsSkipped) {
@@ -82,18 +73,23 @@ TEST(CameraFeedTest, APartLargerThanAnyPictureIsSkipped) {
   std::string next = Part("fine", true);
   feed.Take(next.data(), next.size());
   EXPECT_EQ(feed.Received(), 1u);
-  EXPECT_EQ(Read(feed, Handed("fine").size()), Handed("fine"));
+  EXPECT_EQ(Next(feed), "fine");
 }
 
-// The picture's own size comes from its frame header, past the segments before it.
-TEST(CameraFeedTest, ThePictureSizeIsReadFromTheNewestPicturesHeader) {
-  CCameraFeed feed("");
-  unsigned width = 0, height = 0;
-  EXPECT_FALSE(feed.PictureSize(width, height));
-  const std::string header("\xFF\xD8\xFF\xE0\x00\x04JF\xFF\xC0\x00\x11\x08\x00\xF0\x01\x40\x03", 18);
-  std::string part = Part(header + "rest", true);
-  feed.Take(part.data(), part.size());
-  ASSERT_TRUE(feed.PictureSize(width, height));
-  EXPECT_EQ(width, 320u);
-  EXPECT_EQ(height, 240u);
+// A camera that cannot be reached ends the stream: a waiting decoder is woken with nothing.
+TEST(CameraFeedTest, AnAddressNobodyAnswersEndsTheStream) {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(probe, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(probe);  // nothing listens there now
+  CCameraFeed feed("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/video/teacher.mjpg");
+  EXPECT_FALSE(feed.Ended());
+  feed.Start();
+  EXPECT_EQ(Next(feed), "(none)");
+  EXPECT_TRUE(feed.Ended());
 }

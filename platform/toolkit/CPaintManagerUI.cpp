@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -208,8 +209,15 @@ const TCachedImage* CPaintManagerUI::Impl::DoubleResolutionImage(const std::wstr
     image = DecodePictureBytes(packed);
   if (image.isNull())
     return nullptr;
-  image.setDevicePixelRatio(2);
   TImageInfo info{image.width() / 2, image.height() / 2};
+  // Kept at the highest ratio of this system's screens, not at twice: as sharp there, and on
+  // a screen of 1.04 (a 100 dpi monitor) a quarter of the memory. Whiteboard-sized pictures
+  // are megabytes each at twice.
+  double ratio = std::min(2.0, qApp->devicePixelRatio());
+  if (ratio < 2.0)
+    image = image.scaled(static_cast<int>(std::ceil(info.width * ratio)), static_cast<int>(std::ceil(info.height * ratio)),
+                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image.setDevicePixelRatio(ratio);
   return &KeepImage(name, TCachedImage{std::move(image), info, 2});
 }
 

@@ -83,7 +83,7 @@ public:
   // Without it such a window is an opaque black rectangle, so overlays stay off. On X11 this
   // asks whether a compositing manager runs; Wayland always composes.
   static bool IsTranslucencySupported();
-  // Toolkit internals (tests, menus, native children): the window's QWidget.
+  // Toolkit internals (tests, menus): the window's QWidget.
   void* GetNativeWidget() const;
 
   virtual std::wstring GetWindowClassName() const = 0;

@@ -6,6 +6,7 @@
 #include "CRenderContext.h"
 #include "CTextSprite.h"
 #include "CTrayIcon.h"
+#include "SplitPictures.h"
 #include "ToolkitTestEnv.h"
 #include "UITestDriver.h"
 #include "WindowImplBase.h"
@@ -58,30 +59,13 @@ int SquaresWithDetail(const QImage& image, const QRect& area) {
   return squares;
 }
 
-// Two halves in two colours, `scale` pixels for each logical one.
-void SavePicture(const std::filesystem::path& path, int scale, QRgb left, QRgb right) {
-  QImage image(20 * scale, 10 * scale, QImage::Format_ARGB32);
-  image.fill(left);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = image.width() / 2; x < image.width(); ++x)
-      image.setPixel(x, y, right);
-  ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
-}
-
 TEST(HighDpiTest, DoubleResolutionPicturesFillTheirLogicalPlace) {
-  toolkittest::EnsureApp();
+  using namespace toolkittest;
+  EnsureApp();
   testsupport::TempDataDir dir;
-  SavePicture(dir.Root() / "half.png", 1, 0xFFFF0000, 0xFFFF0000);
-  SavePicture(dir.Root() / "half@2x.png", 2, 0xFF0000FF, 0xFF00FF00);
   SavePicture(dir.Root() / "plain.png", 1, 0xFFFFFF00, 0xFFFFFF00);
-  testsupport::WriteFile(dir.Root() / "Pictures.xml",
-                         "<Window size=\"200,40\"><HorizontalLayout name=\"root\" bkcolor=\"#FFFFFFFF\">"
-                         "<Control name=\"whole\" width=\"20\" height=\"10\" bkimage=\"half.png\"/>"
-                         "<Control name=\"right\" width=\"10\" height=\"10\" "
-                         "bkimage=\"file='half.png' source='10,0,20,10'\"/>"
-                         "<Control name=\"plain\" width=\"20\" height=\"10\" bkimage=\"plain.png\"/>"
-                         "<LayeredBox name=\"layered\" width=\"90\" height=\"30\"/>"
-                         "</HorizontalLayout></Window>");
+  WriteHalfPictures(dir.Root(), "<Control name=\"plain\" width=\"20\" height=\"10\" bkimage=\"plain.png\"/>"
+                                "<LayeredBox name=\"layered\" width=\"90\" height=\"30\"/>");
   CPaintManagerUI::SetResourcePath(dir.Root().wstring());
   CPictureWnd wnd;
   ASSERT_NE(wnd.Create(nullptr, L"pictures", UI_WNDSTYLE_FRAME, 0, 0, 0, 200, 40), nullptr);
@@ -120,8 +104,8 @@ TEST(HighDpiTest, DoubleResolutionPicturesFillTheirLogicalPlace) {
   EXPECT_LT(layered->SpriteSize().cx, 40) << "a sprite's size stays logical";
 
   // The tray icon takes the sharp variant beside its file as well.
-  SavePicture(dir.Root() / "tray.png", 1, 0xFF00FF00, 0xFF00FF00);
-  SavePicture(dir.Root() / "tray@2x.png", 2, 0xFF0000FF, 0xFF0000FF);
+  toolkittest::SavePicture(dir.Root() / "tray.png", 1, 0xFF00FF00, 0xFF00FF00);
+  toolkittest::SavePicture(dir.Root() / "tray@2x.png", 2, 0xFF0000FF, 0xFF0000FF);
   CTrayIcon tray;
   ASSERT_TRUE(tray.Create(wnd.GetHWND(), L"tray.png", L"Lumora"));
   QIcon icon = static_cast<QSystemTrayIcon*>(tray.GetNativeIcon())->icon();

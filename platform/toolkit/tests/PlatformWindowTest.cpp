@@ -1,7 +1,6 @@
-// Menus, the tray icon, native child windows, activation, the overlay and the render context.
+// Menus, the tray icon, activation, the overlay and the render context.
 #include "CFileDialog.h"
 #include "CMenuWnd.h"
-#include "CNativeChildWnd.h"
 #include "CPaintManagerUI.h"
 #include "CRenderContext.h"
 #include "CTrayIcon.h"
@@ -166,31 +165,6 @@ TEST_F(PlatformWindowTest, TrayIconPostsLeftAndRightClicks) {
   emit native->activated(QSystemTrayIcon::Context);
   ASSERT_TRUE(uitest::PumpUntil([&] { return m_owner.Got(WM_TRAY_NOTIFY, 0, 516); }));
   EXPECT_TRUE(m_owner.Got(WM_TRAY_NOTIFY, 0, 513));
-}
-
-TEST_F(PlatformWindowTest, NativeChildWindowHasAnIdAndFollowsItsRectangle) {
-  CNativeChildWnd child;
-  EXPECT_FALSE(child.Create(nullptr, RECT{0, 0, 10, 10}));
-  ASSERT_TRUE(child.Create(m_owner.GetHWND(), RECT{10, 20, 170, 140}));
-  EXPECT_NE(child.GetNativeId(), 0u);
-  EXPECT_EQ(child.GetPos(), (RECT{10, 20, 170, 140}));
-  child.SetPos(RECT{0, 0, 50, 40});
-  EXPECT_EQ(child.GetPos(), (RECT{0, 0, 50, 40}));
-  m_owner.ShowWindow(true);
-  child.Show(true);
-  EXPECT_TRUE(child.IsVisible());
-}
-
-TEST_F(PlatformWindowTest, NativeChildWindowShowsItsBackgroundColourBeforeTheFirstFrame) {
-  m_owner.paint = [](CRenderContext& rc) { rc.FillRect(RECT{0, 0, 400, 300}, 0xFFFFFFFF); };
-  CNativeChildWnd child;
-  ASSERT_TRUE(child.Create(m_owner.GetHWND(), RECT{10, 20, 170, 140}));
-  child.SetBkColor(0xFF102030);
-  m_owner.ShowWindow(true);
-  child.Show(true);
-  QImage shot = static_cast<QWidget*>(m_owner.GetNativeWidget())->grab().toImage();
-  EXPECT_EQ(shot.pixel(90, 80), 0xFF102030u);
-  EXPECT_EQ(shot.pixel(5, 5), 0xFFFFFFFFu);
 }
 
 TEST_F(PlatformWindowTest, DeactivationNamesTheWindowBeingActivated) {
