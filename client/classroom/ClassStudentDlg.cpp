@@ -360,6 +360,10 @@ LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
       m_events.OnUserCommand(wParam, reinterpret_cast<UserPayload*>(lParam));
       bHandled = true;
       return 0;
+    case WM_BUILD_CLASS_LIST:
+      m_schedule.BuildClassList();
+      bHandled = true;
+      return 0;
     default:
       return 0;
   }
