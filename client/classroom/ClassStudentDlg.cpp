@@ -364,6 +364,10 @@ LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
       m_schedule.BuildClassList();
       bHandled = true;
       return 0;
+    case WM_SPEAKER_VOLUME:
+      m_classCommands.OnSpeakerVolumeRead(static_cast<int>(wParam));
+      bHandled = true;
+      return 0;
     default:
       return 0;
   }

@@ -61,6 +61,7 @@ constexpr UINT WM_PICTURE_DOWNLOADED = 1131;   // class list pictures
 constexpr UINT WM_DOWNLOAD_IGNORED = 1132;     // downloads whose result is not needed
 constexpr UINT WM_VOICE_UPLOADED = 1133;       // voice message uploaded
 constexpr UINT WM_BUILD_CLASS_LIST = 1134;     // classroom window -> itself, after its own creation
+constexpr UINT WM_SPEAKER_VOLUME = 1135;       // speaker volume read on a worker (wParam, -1 unknown)
 constexpr UINT WM_CLASS_COMMAND = 2924;        // classroom engine events 0..50
 constexpr UINT WM_MIC_LEVEL = 2925;            // microphone level during a device test
 constexpr UINT WM_VOICE_RECORDED = 2926;       // voice recording complete, its file closed
