@@ -7,6 +7,7 @@
 #include "CDeploySettings.h"
 #include "CEditUI.h"
 #include "CLabelUI.h"
+#include "CLogFile.h"
 #include "CMicSelectDlg.h"
 #include "COptionUI.h"
 #include "CRichEditUI.h"
@@ -364,8 +365,11 @@ void CClassCommands::ReadSpeakerVolume() {
 }
 
 void CClassCommands::OnSpeakerVolumeRead(int volume) {
-  if (!m_volumeAwaited)
+  if (!m_volumeAwaited) {
+    TheLog().Write(1, "ClassStudentDlg::MessageHandler",
+                   "the speaker's volume arrived (%d) after the student set it: the student's stays", volume);
     return;
+  }
   m_volumeAwaited = false;
   if (volume >= 0)
     m_window.Controls().SliderMicVolume->SetValue(volume);
