@@ -7,6 +7,7 @@
 #include "CDeploySettings.h"
 #include "CEditUI.h"
 #include "CLabelUI.h"
+#include "CLogFile.h"
 #include "CMicSelectDlg.h"
 #include "COptionUI.h"
 #include "CRichEditUI.h"
@@ -37,7 +38,10 @@ constexpr int kMutedBelow = 2;
 constexpr SIZE kAboutSize{500, 350};
 }  // namespace
 
-CClassCommands::~CClassCommands() = default;
+CClassCommands::~CClassCommands() {
+  if (m_volumeReader.joinable())
+    m_volumeReader.join();
+}
 
 CClassCommands::CClassCommands(ClassStudentDlg& window)
     : now([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
@@ -94,6 +98,7 @@ bool CClassCommands::Notify(TNotifyUI& msg) {
     return true;
   }
   if (msg.sType == L"valuechanged" && msg.pSender == c.SliderMicVolume) {
+    m_volumeAwaited = false;
     speakerVolume(c.SliderMicVolume->GetValue());
     ShowSpeakerState();
     return true;
@@ -111,10 +116,8 @@ bool CClassCommands::Notify(TNotifyUI& msg) {
     return true;
   }
   if (msg.sType == L"windowinit") {
-    int volume = speakerVolume(kReadVolume);
-    if (volume >= 0)
-      c.SliderMicVolume->SetValue(volume);
     ShowSpeakerState();
+    ReadSpeakerVolume();
     return false;  // the window starts its timers too
   }
   return msg.sType == L"itemclick";
@@ -350,7 +353,31 @@ void CClassCommands::CloseSearch() {
   c.userList->SetVisible(true);
 }
 
+void CClassCommands::ReadSpeakerVolume() {
+  if (m_volumeReader.joinable())
+    return;
+  // PulseAudio answers in a millisecond or more, which the first paint would wait for.
+  m_volumeAwaited = true;
+  HWND window = m_window.GetHWND();
+  m_volumeReader = std::thread([read = speakerVolume, window] {
+    PostMessage(window, WM_SPEAKER_VOLUME, static_cast<WPARAM>(read(kReadVolume)), 0);
+  });
+}
+
+void CClassCommands::OnSpeakerVolumeRead(int volume) {
+  if (!m_volumeAwaited) {
+    TheLog().Write(1, "ClassStudentDlg::MessageHandler",
+                   "the speaker's volume arrived (%d) after the student set it: the student's stays", volume);
+    return;
+  }
+  m_volumeAwaited = false;
+  if (volume >= 0)
+    m_window.Controls().SliderMicVolume->SetValue(volume);
+  ShowSpeakerState();
+}
+
 void CClassCommands::ToggleMute() {
+  m_volumeAwaited = false;
   CClassControls& c = m_window.Controls();
   CSliderUI* slider = c.SliderMicVolume;
   if (slider->GetValue() < kMutedBelow) {

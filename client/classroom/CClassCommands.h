@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 class CAboutAppDlg;
 
@@ -42,6 +43,9 @@ public:
   std::string VoiceMicrophone();
   // Lists the members whose name holds the search box's text (nothing without a text).
   void Search();
+  // WM_SPEAKER_VOLUME: the volume read when the window first showed (-1: unknown). Dropped
+  // when the student set the volume meanwhile.
+  void OnSpeakerVolumeRead(int volume);
 
   // Seconds since 1970; tests move the clock.
   std::function<std::int64_t()> now;
@@ -65,6 +69,7 @@ private:
   void ToggleMute();
   // The speaker button shows whether the class is muted (and what a click does).
   void ShowSpeakerState();
+  void ReadSpeakerVolume();
   void OpenHelp();
   void ShowUpdateState();
   bool Banned();
@@ -76,6 +81,8 @@ private:
   };
 
   ClassStudentDlg& m_window;
+  bool m_volumeAwaited = false;
+  std::thread m_volumeReader;  // joined when the window goes
   CDeviceChoice m_devices;
   HWND m_deviceTest = nullptr;
   Remembered m_beforeFullScreen;

@@ -23,7 +23,9 @@
 #include "WinApi.h"
 #include "ChildProcess.h"
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 
 namespace {
 
@@ -516,6 +518,33 @@ TEST_F(ClassCommandsTest, VolumeSliderAndMuteDriveThePlaybackDevice) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], C().SliderMicVolume->GetValue());
   EXPECT_GT(calls[0], 60);
+}
+
+// The speaker is asked on a worker when the window first shows: a volume the student sets
+// before it answers is the one kept.
+TEST_F(ClassCommandsTest, AVolumeSetBeforeTheSpeakerAnswersIsKept) {
+  CloseNotices();
+  m_window->DestroyWindow();
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  std::atomic<bool> asked{false};
+  m_window = std::make_unique<ClassStudentDlg>();
+  m_window->Commands().speakerVolume = [answered, &asked](int value) {
+    if (value != -1)
+      return value;
+    asked = true;
+    answered.wait();
+    return 40;
+  };
+  ASSERT_TRUE(m_window->Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800));
+  m_window->ShowWindow(true);
+  ASSERT_TRUE(uitest::PumpUntil([&asked] { return asked.load(); }));
+  Click(C().btnMicNoVolume);
+  EXPECT_EQ(C().SliderMicVolume->GetValue(), 0);
+  answer.set_value();
+  ASSERT_TRUE(uitest::PumpUntil([this] { return NewLog().find("the speaker's volume arrived") != std::string::npos; }));
+  EXPECT_EQ(C().SliderMicVolume->GetValue(), 0);
+  EXPECT_EQ(C().btnMicNoVolume->GetNormalImage(), L"speaker_muted_normal.png");
 }
 
 TEST_F(ClassCommandsTest, VoiceInputNeedsVoiceModeAndTextInputNeedsChat) {

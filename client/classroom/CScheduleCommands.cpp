@@ -30,13 +30,9 @@ CScheduleCommands::CScheduleCommands(ClassStudentDlg& window) : m_window(window)
 CScheduleCommands::~CScheduleCommands() = default;
 
 void CScheduleCommands::Start(CClassEventHandler& events) {
-  m_classList = std::make_unique<CClassListDlg>();
-  m_classList->SetConfirm(AskBeforeEntering);
-  if (!m_classList->Create(nullptr, L"Lumora", WS_OVERLAPPEDWINDOW, 0, 0, 0, kClassListSize.cx, kClassListSize.cy))
-    TheLog().Write(3, "ClassStudentDlg::InitWindow", "the class list window cannot be made: skin \"ClassListDlg.xml\"");
-  else
-    m_classList->CenterWindow();
-
+  // Results for the class list come from the service after this message, so the window
+  // is there before the first of them.
+  PostMessage(m_window.GetHWND(), WM_BUILD_CLASS_LIST, 0, 0);
   events.OnUser(USER_LOGIN, [this](const UserPayload& p) { OnLoginResult(p); });
   for (WPARAM months : {USER_MONTH_CLASSES, USER_MONTH_CLASSES_MAIN})
     events.OnUser(months, [this](const UserPayload& p) {
@@ -46,6 +42,17 @@ void CScheduleCommands::Start(CClassEventHandler& events) {
   for (WPARAM enter : {USER_ENTER_CLASS, USER_ENTER_CLASS_MAIN})
     events.OnUser(enter, [this](const UserPayload& p) { OnClassEntered(p); });
   events.OnUserError([this](WPARAM command, const UserPayload& p) { OnError(command, p); });
+}
+
+void CScheduleCommands::BuildClassList() {
+  if (m_classList)
+    return;
+  m_classList = std::make_unique<CClassListDlg>();
+  m_classList->SetConfirm(AskBeforeEntering);
+  if (!m_classList->Create(nullptr, L"Lumora", WS_OVERLAPPEDWINDOW, 0, 0, 0, kClassListSize.cx, kClassListSize.cy))
+    TheLog().Write(3, "ClassStudentDlg::InitWindow", "the class list window cannot be made: skin \"ClassListDlg.xml\"");
+  else
+    m_classList->CenterWindow();
 }
 
 void CScheduleCommands::ShowLogin() {

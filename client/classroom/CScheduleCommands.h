@@ -18,9 +18,12 @@ public:
   explicit CScheduleCommands(ClassStudentDlg& window);
   ~CScheduleCommands();
 
-  // Creates the class list window (hidden: it also watches for the end of a sleep) and
-  // registers the result rows.
+  // Registers the result rows and posts WM_BUILD_CLASS_LIST, which builds the class list
+  // window in a message of its own rather than inside the classroom's creation.
   void Start(CClassEventHandler& events);
+  // WM_BUILD_CLASS_LIST: creates the class list window (hidden: it also watches for the end
+  // of a sleep).
+  void BuildClassList();
 
   // Opens the login window, which may log in at once without showing itself.
   void ShowLogin();

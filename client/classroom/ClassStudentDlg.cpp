@@ -292,20 +292,24 @@ void ClassStudentDlg::OnMusicTimer() {
 }
 
 void ClassStudentDlg::ShowTeacherPlaceholder() {
+  std::wstring picture;
   switch (CData::Instance().GetLiveMode()) {
     case 1:
-      m_controls.playerTea->SetBkImage(L"teacher.jpg");
+      picture = L"teacher.jpg";
       break;
     case 2:
-      m_controls.playerTea->SetBkImage(L"voice_" + std::to_wstring(GetTickCount() / kVoiceFrameMs % kVoiceFrames) +
-                                       L".png");
+      picture = L"voice_" + std::to_wstring(GetTickCount() / kVoiceFrameMs % kVoiceFrames) + L".png";
       break;
     case 3:
-      m_controls.playerTea->SetBkImage(L"deskbk.jpg");
+      picture = L"deskbk.jpg";
       break;
     default:
-      break;
+      return;
   }
+  // Decoded on a worker before the paint that shows it: a JPEG's first decode also loads
+  // Qt's JPEG plugin, some milliseconds on the window's thread.
+  GetPaintManagerUI().DecodeImageAhead(picture);
+  m_controls.playerTea->SetBkImage(picture);
 }
 
 HWND ClassStudentDlg::ShowNotice(const std::wstring& text, int autoCloseSeconds, bool endsProgram,
@@ -364,6 +368,14 @@ LRESULT ClassStudentDlg::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
       return 0;
     case WM_USER_COMMAND:
       m_events.OnUserCommand(wParam, reinterpret_cast<UserPayload*>(lParam));
+      bHandled = true;
+      return 0;
+    case WM_BUILD_CLASS_LIST:
+      m_schedule.BuildClassList();
+      bHandled = true;
+      return 0;
+    case WM_SPEAKER_VOLUME:
+      m_classCommands.OnSpeakerVolumeRead(static_cast<int>(wParam));
       bHandled = true;
       return 0;
     default:

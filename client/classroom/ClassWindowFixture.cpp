@@ -1,5 +1,6 @@
 #include "ClassWindowFixture.h"
 
+#include "CSliderUI.h"
 #include "ChatListCtrl.h"
 #include "CTextUI.h"
 
@@ -50,6 +51,8 @@ void ClassWindowTest::SetUp() {
   ASSERT_TRUE(m_window->Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0, 0, 0, 1280, 800));
   m_window->ShowWindow(true);
   uitest::PumpPending();
+  // The speaker volume is read on a worker; a test's own volume steps come after it.
+  ASSERT_TRUE(uitest::PumpUntil([this] { return m_window->Controls().SliderMicVolume->GetValue() == 40; }));
   ASSERT_NE(CData::Instance().GetRoom(), nullptr);
   Join(Self());
 }

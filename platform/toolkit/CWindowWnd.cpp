@@ -8,10 +8,12 @@
 #include "WinMessages.h"
 #include "detail/CHostWidget.h"
 #include "detail/CPostReceiver.h"
+#include "detail/DecodePicture.h"
 #include "detail/X11Compositor.h"
 
 #include <QEventLoop>
 #include <QIcon>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -377,7 +379,22 @@ void CWindowWnd::SetCaption(const std::wstring& caption) {
 }
 
 bool CWindowWnd::SetIcon(const std::wstring& file) {
-  QIcon icon(QString::fromStdWString(CPaintManagerUI::ResolvePath(file)));
+  // Decoded by the toolkit rather than by QIcon from the file name, which guesses the format
+  // by asking every picture plugin (~5 ms, in the message that builds the window).
+  QString path = QString::fromStdWString(CPaintManagerUI::ResolvePath(file));
+  QIcon icon;
+  QImage image = DecodePictureFile(path);
+  if (!image.isNull())
+    icon.addPixmap(QPixmap::fromImage(image));
+  // The "@2x" picture beside it, as QIcon takes it on scaling screens.
+  int dot = path.lastIndexOf(QLatin1Char('.'));
+  QImage doubled = qGuiApp->devicePixelRatio() > 1 && dot > 0
+                       ? DecodePictureFile(path.left(dot) + QStringLiteral("@2x") + path.mid(dot))
+                       : QImage();
+  if (!image.isNull() && !doubled.isNull()) {
+    doubled.setDevicePixelRatio(2);
+    icon.addPixmap(QPixmap::fromImage(doubled));
+  }
   if (!m_impl->widget || icon.availableSizes().isEmpty()) {
     UILog(2, "CWindowWnd::SetIcon", "icon %s does not load", WideToUtf8(file).c_str());
     return false;

@@ -2,6 +2,7 @@
 
 #include "detail/DecodePicture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QMetaObject>
@@ -15,9 +16,14 @@ CPictureDecoder& CPictureDecoder::Instance() {
 
 CPictureDecoder::CPictureDecoder() {
   // A decode still running at exit uses Qt's image plugins: it is waited for when the
-  // application object goes (a program's own), or else at exit, registered after the
-  // plugins were set up so that it runs before they are torn down.
-  QImageReader::supportedImageFormats();
+  // application object goes (a program's own), or else at exit, registered after Qt's
+  // plugin list was set up so that it runs before the list and its plugins are torn down.
+  // A PNG reader sets the list up without loading any plugin (loading all costs ~5 ms).
+  QBuffer none;
+  none.open(QIODevice::ReadOnly);
+  QImageReader pluginList(&none, "png");
+  pluginList.setAutoDetectImageFormat(false);
+  pluginList.canRead();
   qAddPostRoutine([] { Instance().m_pool.waitForDone(); });
   std::atexit([] { Instance().m_pool.waitForDone(); });
   // Two at a time: the page on show and the one fetched ahead, without crowding the CPU

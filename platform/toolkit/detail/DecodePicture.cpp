@@ -15,6 +15,37 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr qint64 kMaxPixels = 64LL * 1000 * 1000;
 
+QByteArray FormatFromSignature(const QByteArray& head) {
+  if (head.startsWith("\x89PNG\r\n\x1a\n"))
+    return "png";
+  if (head.startsWith("\xff\xd8\xff"))
+    return "jpeg";
+  if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+    return "gif";
+  if (head.startsWith("BM"))
+    return "bmp";
+  return QByteArray();
+}
+
+// Guessing a format asks every picture plugin, loading each the first time (~5 ms, on the
+// window's thread when a skin is built); the common formats are known from their first bytes,
+// and only the others are left to the guess.
+void TakeFormatFromSignature(QImageReader& reader) {
+  QByteArray format = FormatFromSignature(reader.device()->peek(8));
+  if (!format.isEmpty()) {
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+  }
+}
+
+bool OpenReader(QFile& file, QImageReader& reader) {
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  reader.setDevice(&file);
+  TakeFormatFromSignature(reader);
+  return true;
+}
+
 // The size a picture will take once decoded. A GIF is drawn onto its logical screen, which
 // its reader does not report: a screen of 65535 x 65535 around a 1 x 1 frame asks for 17 GB.
 QSize ClaimedSize(QImageReader& reader) {
@@ -57,14 +88,20 @@ QImage ReadFile(QImageReader& reader, const QString& path) {
 }  // namespace
 
 QImage DecodePictureFile(const QString& path) {
-  QImageReader reader(path);
+  QFile file(path);
+  QImageReader reader;
+  if (!OpenReader(file, reader))
+    return QImage();
   if (!WithinLimits(ClaimedSize(reader), path))
     return QImage();
   return ReadFile(reader, path);
 }
 
 QImage DecodePictureFile(const QString& path, QSize fit, QSize& natural) {
-  QImageReader reader(path);
+  QFile file(path);
+  QImageReader reader;
+  if (!OpenReader(file, reader))
+    return QImage();
   natural = reader.size();
   if (!WithinLimits(ClaimedSize(reader), path))
     return QImage();
@@ -81,7 +118,10 @@ QImage DecodePictureFile(const QString& path, QSize fit, QSize& natural) {
 }
 
 QSize PictureFileSize(const QString& path) {
-  QImageReader reader(path);
+  QFile file(path);
+  QImageReader reader;
+  if (!OpenReader(file, reader))
+    return QSize();
   QSize size = reader.size();
   return size.isValid() && size.width() > 0 && size.height() > 0 && WithinLimits(ClaimedSize(reader), path) ? size
                                                                                                           : QSize();
@@ -92,6 +132,7 @@ QImage DecodePictureBytes(const std::string& bytes) {
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
+  TakeFormatFromSignature(reader);
   if (!WithinLimits(ClaimedSize(reader), QStringLiteral("a packed picture")))
     return QImage();
   QImage plain = DecodePlainPng(reinterpret_cast<const uchar*>(bytes.data()), static_cast<qint64>(bytes.size()));

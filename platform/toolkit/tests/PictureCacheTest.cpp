@@ -199,6 +199,39 @@ TEST_F(PictureCacheTest, AGifWhoseScreenIsLargerThanAnyScreenNeedsIsRefused) {
   EXPECT_EQ(log.Count("larger than any screen needs: not a picture"), 2);
 }
 
+// A picture's size comes from its header whatever its name says; a format not known from its
+// first bytes is left to Qt's guess, and a file that is no picture has no size.
+TEST_F(PictureCacheTest, APicturesSizeComesFromItsHeaderWhateverItsNameSays) {
+  auto saved = [](const char* format) {
+    QImage image(23, 17, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+  };
+  std::string gif = "GIF89a";
+  gif += std::string("\x17\x00\x11\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00", 13);
+  gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 16);
+  struct Case {
+    const wchar_t* name;
+    std::string bytes;
+    bool sized;
+  };
+  const Case cases[] = {
+      {L"png.jpg", saved("PNG"), true},  {L"jpeg.png", saved("JPEG"), true}, {L"gif.png", gif, true},
+      {L"bmp.gif", saved("BMP"), true},  {L"ppm.png", saved("PPM"), true},   {L"xpm.pic", saved("XPM"), true},
+      {L"text.png", "not a picture at all", false}, {L"cut.png", "\x89PNG\r\n\x1a\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromWCharArray(c.name).toStdString());
+    std::filesystem::path file = m_dir.Root() / c.name;
+    testsupport::WriteFile(file, c.bytes);
+    EXPECT_EQ(PictureFileSize(QString::fromStdString(file.string())), c.sized ? QSize(23, 17) : QSize());
+  }
+}
+
 TEST_F(PictureCacheTest, LargePicturesCanBeDroppedAndLoadAgainOnUse) {
   SavePicture(m_dir.Root() / "page.png", 400, 300);
   SavePicture(m_dir.Root() / "icon.png", 8, 8);
