@@ -12,12 +12,12 @@
 #include "WinApi.h"
 #include "WinMessages.h"
 #include "detail/CPictureDecoder.h"
-#include "detail/CToolkitWarmup.h"
 #include "detail/DecodePicture.h"
 #include "detail/LoadFontAliases.h"
 #include "detail/PaintManagerImpl.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QInputMethod>
@@ -310,7 +310,10 @@ void CPaintManagerUI::EnsureApplication() {
   static char name[] = "lumora";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the process, like the application of a program
-  CToolkitWarmup::Start();
+  // Qt's font list (a few milliseconds) is built here rather than inside the first window
+  // message that draws text. Not on a worker: glibc's getenv, which Qt and fontconfig call
+  // there, is unsafe beside a setenv on this thread.
+  QFontDatabase().families();
 }
 
 void CPaintManagerUI::SetOpenGLEnabled(bool enabled) { g_openGL = enabled; }
@@ -321,7 +324,6 @@ int CPaintManagerUI::MessageLoop() {
 }
 
 void CPaintManagerUI::Term() {
-  CToolkitWarmup::Finish();
   if (QCoreApplication::instance())
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
