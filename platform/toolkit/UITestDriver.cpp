@@ -75,6 +75,10 @@ CWindowWnd* WindowOf(CControlUI* control) {
 }
 
 POINT CenterOf(CControlUI* control) {
+  // Where the student sees it: a window lays out what is pending before it paints, so a
+  // control just made visible has its place only after that.
+  if (CPaintManagerUI* manager = control->GetManager())
+    manager->UpdateLayout();
   const RECT& rc = control->GetPos();
   return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }

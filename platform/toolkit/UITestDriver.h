@@ -12,7 +12,7 @@ class QImage;
 
 namespace uitest {
 
-// Centre of a control in its window's client coordinates.
+// Centre of a control in its window's client coordinates, once pending layout is done.
 POINT CenterOf(CControlUI* control);
 // The window a control is shown in, or null.
 CWindowWnd* WindowOf(CControlUI* control);
