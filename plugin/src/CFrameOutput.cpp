@@ -18,12 +18,16 @@ void CFrameOutput::Attach(libvlc_media_player_t* player) {
 }
 
 void CFrameOutput::Idle() const {
+  std::lock_guard lock(m_handOver);
   if (m_idle)
     m_idle(m_window);
 }
 
 void CFrameOutput::End() {
-  m_ended = true;
+  {
+    std::lock_guard lock(m_handOver);
+    m_ended = true;
+  }
   Idle();
 }
 
@@ -53,6 +57,7 @@ void* CFrameOutput::Lock(void* opaque, void** planes) {
 
 void CFrameOutput::Display(void* opaque, void*) {
   auto* self = static_cast<CFrameOutput*>(opaque);
+  std::lock_guard lock(self->m_handOver);
   if (self->m_deliver && !self->m_ended)
     self->m_deliver(self->m_window, self->m_buffer.data(), static_cast<int>(self->m_width),
                     static_cast<int>(self->m_height), static_cast<int>(self->m_width * 4));

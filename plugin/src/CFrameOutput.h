@@ -3,8 +3,8 @@
 // of ours (32-bit RGB) and each finished picture goes at once to the host's
 // LumoraDeliverFrame for that handle, found in the host process by name. No video output of
 // libvlc's own is loaded: no window, no GL.
-#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 struct libvlc_media_player_t;
@@ -42,5 +42,7 @@ private:
   std::vector<std::uint32_t> m_buffer;
   unsigned m_width = 0;
   unsigned m_height = 0;
-  std::atomic<bool> m_ended{false};
+  // A picture being passed on when the video ends goes before the end's Idle, never after.
+  mutable std::mutex m_handOver;
+  bool m_ended = false;
 };
