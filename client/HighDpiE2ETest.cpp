@@ -4,6 +4,7 @@
 #include "CSimProcess.h"
 #include "ChildProcess.h"
 #include "PrivateProgramFolder.h"
+#include "SnapshotFolder.h"
 #include "TempDataDir.h"
 #include "WaitUntil.h"
 
@@ -18,7 +19,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 
 using namespace testsupport;
@@ -79,29 +79,25 @@ QImage ClassroomPicture(CXServer& x, int dpi, const PrivateProgramFolder& progra
   CSimProcess sim("empty.json", home.Root() / "actions.jsonl");
   fs::path deploy = home.Root() / "deploy.ini";
   WriteFile(deploy, sim.DeploySettings());
-  fs::path shots = home.Root() / "shots";
+  SnapshotFolder shots(home.Root() / "shots");
   ProcessSpec spec;
   spec.program = program.Program().string();
   spec.args = {"LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"};
   spec.env = {{"QT_QPA_PLATFORM", "xcb"},         {"DISPLAY", x.Display()},
               {"WAYLAND_DISPLAY", ""},            {"QT_SCALE_FACTOR", ""},
               {"QT_SCREEN_SCALE_FACTORS", ""},    {"QT_AUTO_SCREEN_SCALE_FACTOR", ""},
-              {"LUMORA_DEPLOY", deploy.string()}, {"LUMORA_SNAPSHOT_DIR", shots.string()},
+              {"LUMORA_DEPLOY", deploy.string()}, {"LUMORA_SNAPSHOT_DIR", shots.Folder().string()},
               {"LUMORA_SNAPSHOT_SECONDS", "1"}};
   ChildProcess lumora(spec);
   fs::path log = home.DataHome() / "LumoraStu" / "LumoraStu.log";
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("room 1001 entered") != std::string::npos; }))
       << ReadFile(log);
   // A picture begun after the room was entered: the one after the next.
-  std::error_code error;
-  auto taken = std::distance(fs::directory_iterator(shots, error), fs::directory_iterator());
-  char name[32];
-  std::snprintf(name, sizeof name, "shot-%04d.png", static_cast<int>(taken) + 2);
-  fs::path shot = shots / name;
+  int taken = shots.Count();
+  fs::path shot = shots.Picture(taken + 2);
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(shot); })) << lumora.Stderr();
   // Written whole before the next one starts.
-  std::snprintf(name, sizeof name, "shot-%04d.png", static_cast<int>(taken) + 3);
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(shots / name); })) << lumora.Stderr();
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(shots.Picture(taken + 3)); })) << lumora.Stderr();
   lumora.Signal(SIGINT);
   EXPECT_TRUE(lumora.WaitExit(std::chrono::seconds(30)).has_value());
   App();

@@ -5,6 +5,7 @@
 #include "CSimProcess.h"
 #include "ChildProcess.h"
 #include "PrivateProgramFolder.h"
+#include "SnapshotFolder.h"
 #include "TempDataDir.h"
 #include "WaitUntil.h"
 
@@ -95,7 +96,7 @@ protected:
     spec.program = m_program.Program().string();
     spec.args = {"LoginTy=0&ClassID=1001&p=lumora|web|5001|%E5%B0%8F%E6%98%8E|e"};
     spec.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"LUMORA_DEPLOY", deploy.string()},
-                {"LUMORA_SNAPSHOT_DIR", m_shots.string()}, {"LUMORA_SNAPSHOT_SECONDS", "1"}};
+                {"LUMORA_SNAPSHOT_DIR", m_shots.Folder().string()}, {"LUMORA_SNAPSHOT_SECONDS", "1"}};
     m_lumora = std::make_unique<ChildProcess>(spec);
   }
 
@@ -119,25 +120,13 @@ protected:
     return WaitUntil([&] { return Recorded(type).size() >= times; }, timeout, 20ms);
   }
 
-  // Window pictures written so far; the last one may still be being written.
-  int Shots() const {
-    int count = 0;
-    while (fs::exists(m_shots / Shot(count + 1)))
-      ++count;
-    return count;
-  }
-  static std::string Shot(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "shot-%04d.png", number);
-    return name;
-  }
   // The number of a picture taken wholly after this call.
   int NextShot() {
-    int next = Shots() + 2;
-    EXPECT_TRUE(WaitUntil([&] { return Shots() > next; }, 20s)) << "the window stopped taking pictures";
+    int next = m_shots.Count() + 2;
+    EXPECT_TRUE(WaitUntil([&] { return m_shots.Count() > next; }, 20s)) << "the window stopped taking pictures";
     return next;
   }
-  QImage Picture(int number) const { return QImage((m_shots / Shot(number)).string().c_str()); }
+  QImage Picture(int number) const { return QImage(m_shots.Picture(number).string().c_str()); }
 
   void LeaveCleanly() {
     m_lumora->Signal(SIGINT);
@@ -151,7 +140,7 @@ protected:
   TempDataDir m_home;
   PrivateProgramFolder m_program;
   fs::path m_record = m_home.Root() / "actions.jsonl";
-  fs::path m_shots = m_home.Root() / "shots";
+  SnapshotFolder m_shots{m_home.Root() / "shots"};
   std::string m_scenario;
   std::unique_ptr<CSimProcess> m_sim;
   std::unique_ptr<ChildProcess> m_lumora;

@@ -13,6 +13,7 @@
 #include "CSimProcess.h"
 #include "ChatListCtrl.h"
 #include "ClassStudentDlg.h"
+#include "SnapshotFolder.h"
 #include "TempDataDir.h"
 #include "TextConv.h"
 #include "UITestDriver.h"
@@ -86,7 +87,7 @@ protected:
     WriteFile(m_home.Root() / "deploy.ini",
               m_sim->DeploySettings() + "Chat=127.0.0.1:" + std::to_string(m_sim->RoomPort()) + "/chatserver\n");
     setenv("LUMORA_DEPLOY", (m_home.Root() / "deploy.ini").c_str(), 1);
-    setenv("LUMORA_SNAPSHOT_DIR", m_shots.c_str(), 1);
+    setenv("LUMORA_SNAPSHOT_DIR", m_shots.Folder().c_str(), 1);
     setenv("LUMORA_SNAPSHOT_SECONDS", "1", 1);
     CPaintManagerUI::SetResourcePath(Utf8ToWide(std::string(std::getenv("LUMORA_BIN_DIR")) + "/DlgRes/"));
     InitLibrary(GetDataFolder().c_str(), LogCallback, nullptr);
@@ -140,27 +141,16 @@ protected:
       if (remaining <= 0)
         return false;
       Say();
-      int shot = Shots();
-      Await([&] { return Shots() > shot || condition(); }, remaining);
+      int shot = m_shots.Count();
+      Await([&] { return m_shots.Count() > shot || condition(); }, remaining);
     }
     return true;
   }
 
-  int Shots() const {
-    int count = 0;
-    while (fs::exists(m_shots / Shot(count + 1)))
-      ++count;
-    return count;
-  }
-  static std::string Shot(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "shot-%04d.png", number);
-    return name;
-  }
   // Two more window pictures come, typing all the while.
   void ExpectPicturesKeepComing() {
-    int next = Shots() + 2;
-    EXPECT_TRUE(SayUntil([&] { return Shots() >= next; }, 30000)) << "the window stopped taking pictures";
+    int next = m_shots.Count() + 2;
+    EXPECT_TRUE(SayUntil([&] { return m_shots.Count() >= next; }, 30000)) << "the window stopped taking pictures";
   }
 
   void ExpectBoundsHeld() {
@@ -174,7 +164,7 @@ protected:
 
   TempDataDir m_home;
   fs::path m_record = m_home.Root() / "record.jsonl";
-  fs::path m_shots = m_home.Root() / "shots";
+  SnapshotFolder m_shots{m_home.Root() / "shots"};
   std::unique_ptr<CSimProcess> m_sim;
   std::unique_ptr<ClassStudentDlg> m_window;
   int m_said = 0;
