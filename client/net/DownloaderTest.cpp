@@ -5,13 +5,13 @@
 #include "CMessageQueue.h"
 #include "DownFile.h"
 #include "LoopbackHttpServer.h"
+#include "EncodedPicture.h"
 #include "TempDataDir.h"
 #include "TextConv.h"
 #include "TextPattern.h"
 #include "UrlHelpers.h"
 #include "WaitUntil.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -37,15 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string PictureBytes(const char* format) {
-  QImage image(4, 3, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return bytes.toStdString();
-}
+std::string PictureBytes(const char* format) { return testsupport::EncodedPicture(4, 3, format); }
 
 // What one AsyncWinHttp transfer ended with, and on which thread.
 struct Outcome {

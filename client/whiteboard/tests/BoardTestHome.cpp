@@ -1,6 +1,7 @@
 #include "BoardTestHome.h"
 
-#include <QBuffer>
+#include "EncodedPicture.h"
+
 #include <QImage>
 
 #include <cstdlib>
@@ -58,11 +59,5 @@ void CBoardTestHome::Release() {
 }
 
 std::string CBoardTestHome::PngOf(int width, int height, unsigned rgb) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(QColor::fromRgb(rgb));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
+  return testsupport::EncodedPicture(width, height, "PNG", QColor::fromRgb(rgb));
 }

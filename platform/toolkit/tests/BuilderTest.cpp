@@ -12,9 +12,9 @@
 #include "TextConv.h"
 #include "ToolkitTestEnv.h"
 
+#include "EncodedPicture.h"
 #include "TempDataDir.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -170,18 +170,13 @@ TEST_F(BuilderTest, IncludesInsertTheirControlsAndStopAtTheDepthLimit) {
 
 TEST_F(BuilderTest, SkinsAndPicturesFallBackToThePackedArchive) {
   testsupport::TempDataDir dir;
-  QImage picture(7, 9, QImage::Format_ARGB32);
-  picture.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
+  std::string png = testsupport::EncodedPicture(7, 9, "PNG", Qt::red, QImage::Format_ARGB32);
   std::string skin = "<Window><Label name=\"packed\" bkimage=\"face/pic.png\"/></Window>";
   std::string zipPath = (dir.Root() / "DlgRes.zip").string();
   zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
   ASSERT_NE(zip, nullptr);
   zip_file_add(zip, "Packed.xml", zip_source_buffer(zip, skin.data(), skin.size(), 0), ZIP_FL_OVERWRITE);
-  zip_file_add(zip, "face/pic.png", zip_source_buffer(zip, png.constData(), png.size(), 0), ZIP_FL_OVERWRITE);
+  zip_file_add(zip, "face/pic.png", zip_source_buffer(zip, png.data(), png.size(), 0), ZIP_FL_OVERWRITE);
   ASSERT_EQ(zip_close(zip), 0);
 
   std::filesystem::create_directories(dir.Root() / "DlgRes");

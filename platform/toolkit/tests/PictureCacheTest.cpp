@@ -6,9 +6,9 @@
 #include "detail/DecodePicture.h"
 #include "detail/DecodePlainPng.h"
 
+#include "EncodedPicture.h"
 #include "TempDataDir.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -202,15 +202,7 @@ TEST_F(PictureCacheTest, AGifWhoseScreenIsLargerThanAnyScreenNeedsIsRefused) {
 // A picture's size comes from its header whatever its name says; a format not known from its
 // first bytes is left to Qt's guess, and a file that is no picture has no size.
 TEST_F(PictureCacheTest, APicturesSizeComesFromItsHeaderWhateverItsNameSays) {
-  auto saved = [](const char* format) {
-    QImage image(23, 17, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes.toStdString();
-  };
+  auto saved = [](const char* format) { return testsupport::EncodedPicture(23, 17, format); };
   std::string gif = "GIF89a";
   gif += std::string("\x17\x00\x11\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00", 13);
   gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 16);
@@ -251,15 +243,7 @@ TEST_F(PictureCacheTest, LargePicturesCanBeDroppedAndLoadAgainOnUse) {
 // may never come): the cache lets what was used longest ago go, within a count and a size, and
 // keeps the pictures in use.
 TEST_F(PictureCacheTest, PicturesNamedWithoutEndLetTheLeastRecentlyUsedGo) {
-  auto png = [](int side) {
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-  };
+  auto png = [](int side) { return testsupport::EncodedPicture(side, side, "PNG", Qt::green, QImage::Format_ARGB32); };
   SavePicture(m_dir.Root() / "icon.png", 8, 8);
   const TImageInfo* icon = m_pm.GetImageEx(L"icon.png");
   ASSERT_NE(icon, nullptr);
