@@ -19,6 +19,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QWindow>
 
 #include <httplib.h>
@@ -450,10 +451,13 @@ TEST_F(TeacherVideoTest, ShowsTheStreamOnThePlatformOfThisProcess) {
   if (!std::getenv("LUMORA_VIDEO_WAYLAND_RUN"))
     GTEST_SKIP() << "run by OnWayland under its own compositor";
   ASSERT_EQ(QGuiApplication::platformName().toStdString(), "wayland");
-  // The compositor has configured the window's surface: it is on its screen.
+  // The compositor has configured the window's surface: the kiosk shell gives it the whole
+  // screen. Being exposed is no sign of it: the headless compositor sends the window no frame
+  // callbacks, and Qt takes a window without them for hidden 100 ms after its first frame, which
+  // a loaded machine passes before the first look.
   ASSERT_TRUE(uitest::PumpUntil([] {
     for (QWindow* window : QGuiApplication::topLevelWindows())
-      if (window->isExposed())
+      if (window->isVisible() && window->size() == window->screen()->size())
         return true;
     return false;
   }));
