@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -61,7 +60,9 @@ CControlUI* CDocListCtrl::MakeEntry(int page, const std::wstring& thumbnail) {
   picture->SetFixedHeight(kThumbSide);
   picture->SetBkColor(0xFFF0F0F0);
   picture->SetBkImage(thumbnail.empty() ? std::wstring(L"WhiteBoard.png") : thumbnail);
-  if (!thumbnail.empty() && std::filesystem::exists(WideToUtf8(thumbnail)))
+  // Also before its download ends: a paint between the file's arrival and the message
+  // saying so must not decode a whole page picture on the window's thread.
+  if (!thumbnail.empty())
     FitThumb(thumbnail);
   picture->SetTag(kTagPicture);
   auto* label = new CLabelUI;

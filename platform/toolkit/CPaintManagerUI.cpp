@@ -887,7 +887,11 @@ void CPaintManagerUI::LoadImageFitted(const std::wstring& name, SIZE fit, std::f
         done(true);
       return;
     }
-  } else if (m_impl->StillFailed(name, TFileStamp::Of(ResolvePath(name)))) {
+  } else if (TFileStamp stamp = TFileStamp::Of(ResolvePath(name)); !stamp.exists && !done) {
+    // Not there yet (a download under way): the fit is kept and the first paint after it
+    // arrives decodes it on a worker.
+    return;
+  } else if (m_impl->StillFailed(name, stamp)) {
     if (done)
       done(false);
     return;

@@ -131,7 +131,8 @@ public:
   // from that picture, so the window's thread never decodes them and a small one never
   // holds its full size. Until it arrives it draws nothing and GetImageEx gives null.
   // `done` runs on the GUI thread once it is ready (true) or failed (false); at once when
-  // it already is. A larger `fit` later decodes it again.
+  // it already is. A larger `fit` later decodes it again. A file not there yet (and nobody
+  // waiting) is decoded when a paint first needs it.
   void LoadImageFitted(const std::wstring& name, SIZE fit, std::function<void(bool)> done = {});
   bool IsImageFailed(const std::wstring& name) const;
   // Forgets the picture, and drops its decode under way with whoever waited for it.
