@@ -79,6 +79,26 @@ void CManagerObject::customEvent(QEvent* event) {
   }
 }
 
+int TQtFont::Advance(const QString& text) const {
+  // Words and lines of labels; a long chat message is rarely measured twice. The table
+  // holds some 100 KB of text a font at most.
+  constexpr int kLongestRemembered = 256;
+  constexpr int kMostCharacters = 48 * 1024;
+  if (text.size() > kLongestRemembered)
+    return metrics.horizontalAdvance(text);
+  auto it = m_advances.constFind(text);
+  if (it != m_advances.constEnd())
+    return *it;
+  if (m_rememberedCharacters + text.size() > kMostCharacters) {
+    m_advances.clear();
+    m_rememberedCharacters = 0;
+  }
+  int advance = metrics.horizontalAdvance(text);
+  m_advances.insert(text, advance);
+  m_rememberedCharacters += text.size();
+  return advance;
+}
+
 const TQtFont& CPaintManagerUI::Impl::Font(const CPaintManagerUI& pm, int index, unsigned extraStyle) {
   if (!pm.GetFontInfo(index))
     index = pm.GetDefaultFont();

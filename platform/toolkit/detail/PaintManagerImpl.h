@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 
@@ -24,6 +25,14 @@ struct TQtFont {
   QFont font;
   QFontMetrics metrics;
   explicit TQtFont(const QFont& f) : font(f), metrics(f) {}
+  // metrics.horizontalAdvance, remembered: layouts measure the same words and lines again
+  // (each relayout, every entry of a list) and Qt shapes the text anew each time. Bounded:
+  // long texts are measured afresh, and a full table starts over.
+  int Advance(const QString& text) const;
+
+private:
+  mutable QHash<QString, int> m_advances;
+  mutable int m_rememberedCharacters = 0;
 };
 
 class CManagerObject : public QObject {
