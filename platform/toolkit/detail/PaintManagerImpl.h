@@ -111,6 +111,7 @@ struct CPaintManagerUI::Impl {
   int lastGeneration = 0;  // of fitted decodes, across names: an entry let go and made again
                            // must not take a decode started for the old one
   std::map<int, std::unique_ptr<TQtFont>> fonts;  // key: (index + 1) * 8 + style
+  std::map<int, std::vector<unsigned>> glyphsAhead;  // by font: characters still to be drawn ahead
   // Interfaces handed to assistive technology, by control; removed with the control.
   std::unordered_map<const CControlUI*, unsigned> accessibleIds;
 };
