@@ -335,6 +335,9 @@ void CPaintManagerUI::EnsureApplication() {
   // message that draws text. Not on a worker: glibc's getenv, which Qt and fontconfig call
   // there, is unsafe beside a setenv on this thread.
   QFontDatabase().families();
+  // Likewise the picture workers and Qt's list of picture plugins they set up, which the
+  // first window's creation paid for (about a millisecond).
+  CPictureDecoder::Instance();
 }
 
 void CPaintManagerUI::SetOpenGLEnabled(bool enabled) { g_openGL = enabled; }
