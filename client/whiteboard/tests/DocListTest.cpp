@@ -166,6 +166,22 @@ TEST_F(DocListTest, AThumbnailPaintedBeforeItsDownloadIsReportedIsKeptSmall) {
   EXPECT_LT(window.GetPaintManagerUI().GetImageCacheBytes() - before, 1600u * 1200u * 4u / 4);
 }
 
+// A skin picture in the list (the whiteboard's blank page) is the board's picture too: the
+// list must not make it a thumbnail-sized one, also when it is decoded again later.
+TEST_F(DocListTest, ASkinPictureInTheListKeepsItsFullSize) {
+  CPaintManagerUI& pm = window.GetPaintManagerUI();
+  SIZE natural{};
+  ASSERT_TRUE(pm.GetImageSize(L"WhiteBoard.png", natural));
+  list->ClearList();
+  list->SetDocument(CData::kWhiteboardDoc, 1);
+  list->AddPage(1, L"WhiteBoard.png");
+  pm.UpdateLayout();
+  pm.RemoveImage(L"WhiteBoard.png");
+  std::size_t before = pm.GetImageCacheBytes();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return pm.GetImageEx(L"WhiteBoard.png") != nullptr; }));
+  EXPECT_GE(pm.GetImageCacheBytes() - before, static_cast<std::size_t>(natural.cx) * natural.cy * 4);
+}
+
 TEST_F(DocListTest, ThumbnailsArriveAndErrorPagesAreDropped) {
   DocRecord doc;
   doc.number = "0004";
