@@ -817,33 +817,37 @@ void CPaintManagerUI::OpenFontsAhead() {
   // A message draws a few dozen glyphs (some 50 us each for Chinese ones); a window's texts
   // hold a few hundred different characters.
   constexpr int kGlyphsAMessage = 48;
+  m_impl->glyphsAhead = TextCharacters();
   // Without a table text uses the application's font (index -1).
   for (int index = GetFontCount() > 0 ? 0 : -1; index < std::max(1, GetFontCount()); ++index) {
     for (int step = 0; step < kOpenFontSteps; ++step)
       m_pWindow->PostAhead(WM_UI_OPENFONT, static_cast<WPARAM>(index), step);
-    std::vector<unsigned> characters = TextCharacters(index);
+    const std::vector<unsigned>& characters = m_impl->glyphsAhead[index];
     for (size_t from = 0; from < characters.size(); from += kGlyphsAMessage) {
       size_t to = std::min(characters.size(), from + kGlyphsAMessage);
       m_pWindow->PostAhead(WM_UI_OPENFONT, static_cast<WPARAM>(index), kDrawGlyphsStep + static_cast<LPARAM>(to - from));
     }
-    if (!characters.empty())
-      m_impl->glyphsAhead[index] = std::move(characters);
   }
+  for (auto it = m_impl->glyphsAhead.begin(); it != m_impl->glyphsAhead.end();)
+    it = it->second.empty() ? m_impl->glyphsAhead.erase(it) : std::next(it);
 }
 
-std::vector<unsigned> CPaintManagerUI::TextCharacters(int index) const {
+std::map<int, std::vector<unsigned>> CPaintManagerUI::TextCharacters() const {
   constexpr size_t kMostCharacters = 1024;
-  std::vector<unsigned> characters;
+  std::map<int, std::vector<unsigned>> characters;
   if (!m_pRoot)
     return characters;
-  std::unordered_set<unsigned> seen;
+  std::map<int, std::unordered_set<unsigned>> seen;
   m_pRoot->ForEach([&](CControlUI* control) {
     auto* label = dynamic_cast<CLabelUI*>(control);
-    if (!label || !label->IsVisible() || FontInUse(label->GetFont()) != index)
+    if (!label || !label->IsVisible() || label->GetText().empty())
       return;
+    int font = FontInUse(label->GetFont());
+    std::vector<unsigned>& list = characters[font];
+    std::unordered_set<unsigned>& known = seen[font];
     for (unsigned c : QString::fromStdWString(CMarkupText::PlainText(label->GetText())).toUcs4())
-      if (characters.size() < kMostCharacters && c > ' ' && seen.insert(c).second)
-        characters.push_back(c);
+      if (list.size() < kMostCharacters && c > ' ' && known.insert(c).second)
+        list.push_back(c);
   });
   return characters;
 }

@@ -220,8 +220,8 @@ private:
   // the window's texts in that font.
   static constexpr int kDrawGlyphsStep = kOpenFontSteps;
   void OpenFont(int index, int step);
-  // Each character of the visible texts in font `index`, once, in order.
-  std::vector<unsigned> TextCharacters(int index) const;
+  // Each character of the visible texts, once, in order, by the font they are drawn in.
+  std::map<int, std::vector<unsigned>> TextCharacters() const;
   void DrawGlyphsAhead(int index, int count);
   friend class CManagerObject;
   void EnterDispatch();
