@@ -13,6 +13,7 @@
 #include "WinMessages.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -37,11 +38,19 @@ public:
     }
     if (end - start > std::chrono::milliseconds(10))
       slow.push_back({std::chrono::duration<double, std::milli>(end - start).count(), uMsg, wParam});
+    if (logOverMs >= 0 && end - start >= std::chrono::duration<double, std::milli>(logOverMs))
+      std::fprintf(stderr, "message %u/%lu/%ld: %.2f ms from %.6f s\n", uMsg, static_cast<unsigned long>(wParam),
+                   static_cast<long>(lParam), std::chrono::duration<double, std::milli>(end - start).count(),
+                   std::chrono::duration<double>(start.time_since_epoch()).count());
     if (uMsg == WM_CLASS_COMMAND)
       ++perSecond[std::chrono::duration_cast<std::chrono::seconds>(end.time_since_epoch()).count()];
     return result;
   }
 
+  // LUMORA_BENCH_MESSAGE_LOG=MS prints each message taking MS or more as it ends, with its
+  // start on the monotonic clock: `perf record -k CLOCK_MONOTONIC` then `perf report --time`
+  // shows what that one message spent its time on.
+  double logOverMs = std::getenv("LUMORA_BENCH_MESSAGE_LOG") ? std::atof(std::getenv("LUMORA_BENCH_MESSAGE_LOG")) : -1;
   Clock::duration longest{};
   UINT longestMessage = 0;
   WPARAM longestParam = 0;

@@ -61,7 +61,11 @@ CControlUI* CDocListCtrl::MakeEntry(int page, const std::wstring& thumbnail) {
   picture->SetFixedHeight(kThumbSide);
   picture->SetBkColor(0xFFF0F0F0);
   picture->SetBkImage(thumbnail.empty() ? std::wstring(L"WhiteBoard.png") : thumbnail);
-  if (!thumbnail.empty() && std::filesystem::exists(WideToUtf8(thumbnail)))
+  // A downloaded thumbnail (a file of its own, named by its full path) is fitted also before
+  // its download ends: a paint between the file's arrival and the message saying so must not
+  // decode a whole page picture on the window's thread. Skin pictures (the blank page, a
+  // document's icon) are shared with other controls and keep their size.
+  if (std::filesystem::path(WideToUtf8(thumbnail)).is_absolute())
     FitThumb(thumbnail);
   picture->SetTag(kTagPicture);
   auto* label = new CLabelUI;

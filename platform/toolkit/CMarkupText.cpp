@@ -114,8 +114,8 @@ public:
   int XAfter(int token, const QString& text) {
     const TQtFont& f = FontOf(token);
     if (!m_line.empty() && m_line.back().token == token && !m_line.back().text.isEmpty())
-      return m_x - m_line.back().width + f.metrics.horizontalAdvance(m_line.back().text + text);
-    return m_x + f.metrics.horizontalAdvance(text);
+      return m_x - m_line.back().width + f.Advance(m_line.back().text + text);
+    return m_x + f.Advance(text);
   }
 
   // Text that stays on this line (cut with an ellipsis when a one-line layout overflows).
@@ -125,7 +125,7 @@ public:
     const TQtFont& f = FontOf(token);
     QString piece = text;
     if (!m_wrapping && m_layout.ellipsis && m_layout.width > 0 &&
-        m_x + f.metrics.horizontalAdvance(piece) > m_layout.width) {
+        m_x + f.Advance(piece) > m_layout.width) {
       piece = piece.left(LongestPrefix(f, piece, 0, m_layout.width - m_x));
       m_cut = true;
     }
@@ -135,7 +135,7 @@ public:
       m_line.push_back(SPending{token, piece, 0, 0});
     }
     m_x -= m_line.back().width;
-    m_line.back().width = f.metrics.horizontalAdvance(m_line.back().text);
+    m_line.back().width = f.Advance(m_line.back().text);
     m_x += m_line.back().width;
   }
 
@@ -228,6 +228,7 @@ private:
   // is longer than twice what fits.
   static int LongestPrefix(const TQtFont& f, const QString& text, int from, int room) {
     const int size = text.size() - from;
+    // Each prefix is tried once: measured afresh, not remembered.
     auto fits = [&](int length) { return f.metrics.horizontalAdvance(text.mid(from, length)) <= room; };
     int lo = 0;
     int hi = 1;
@@ -274,7 +275,7 @@ private:
       return;
     const TQtFont& f = FontOf(last->token);
     static const QString kEllipsis(QChar(0x2026));
-    int ell = f.metrics.horizontalAdvance(kEllipsis);
+    int ell = f.Advance(kEllipsis);
     while (!last->text.isEmpty() && m_x + ell > m_layout.width) {
       int chop = last->text.size() > 1 && last->text.at(last->text.size() - 1).isLowSurrogate() ? 2 : 1;
       last->text.chop(chop);
@@ -493,7 +494,7 @@ void CMarkupText::PlaceSegment(CLineBuilder& builder, const QString& all, const 
       QString text = all.mid(r.from, r.to - r.from);
       while (&r == &runs.back() && !text.isEmpty() && text.back().isSpace())
         text.chop(1);
-      int width = builder.FontOf(r.token).metrics.horizontalAdvance(text);
+      int width = builder.FontOf(r.token).Advance(text);
       fit += width;
       end = &r == &runs.front() ? builder.XAfter(r.token, text) : end + width;
     } else if (token.kind == TokenKind::Image) {

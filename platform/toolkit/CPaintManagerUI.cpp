@@ -2,6 +2,8 @@
 
 #include "CButtonUI.h"
 #include "CControlUI.h"
+#include "CLabelUI.h"
+#include "CMarkupText.h"
 #include "COptionUI.h"
 #include "CRenderContext.h"
 #include "CResourceStore.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QInputMethod>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -79,11 +83,28 @@ void CManagerObject::customEvent(QEvent* event) {
   }
 }
 
+int TQtFont::Advance(const QString& text) const {
+  // Words and lines of labels; a long chat message is rarely measured twice. The table
+  // holds some 100 KB of text a font at most.
+  constexpr int kLongestRemembered = 256;
+  constexpr int kMostCharacters = 48 * 1024;
+  if (text.size() > kLongestRemembered)
+    return metrics.horizontalAdvance(text);
+  auto it = m_advances.constFind(text);
+  if (it != m_advances.constEnd())
+    return *it;
+  if (m_rememberedCharacters + text.size() > kMostCharacters) {
+    m_advances.clear();
+    m_rememberedCharacters = 0;
+  }
+  int advance = metrics.horizontalAdvance(text);
+  m_advances.insert(text, advance);
+  m_rememberedCharacters += text.size();
+  return advance;
+}
+
 const TQtFont& CPaintManagerUI::Impl::Font(const CPaintManagerUI& pm, int index, unsigned extraStyle) {
-  if (!pm.GetFontInfo(index))
-    index = pm.GetDefaultFont();
-  if (!pm.GetFontInfo(index))
-    index = -1;
+  index = pm.FontInUse(index);
   int key = (index + 1) * 8 + static_cast<int>(extraStyle & 7);
   auto it = fonts.find(key);
   if (it != fonts.end())
@@ -314,6 +335,9 @@ void CPaintManagerUI::EnsureApplication() {
   // message that draws text. Not on a worker: glibc's getenv, which Qt and fontconfig call
   // there, is unsafe beside a setenv on this thread.
   QFontDatabase().families();
+  // Likewise the picture workers and Qt's list of picture plugins they set up, which the
+  // first window's creation paid for (about a millisecond).
+  CPictureDecoder::Instance();
 }
 
 void CPaintManagerUI::SetOpenGLEnabled(bool enabled) { g_openGL = enabled; }
@@ -790,13 +814,49 @@ void CPaintManagerUI::UpdateInputMethod(CControlUI* control) {
 void CPaintManagerUI::OpenFontsAhead() {
   if (!m_pWindow)
     return;
+  // A message draws a few dozen glyphs (some 50 us each for Chinese ones); a window's texts
+  // hold a few hundred different characters.
+  constexpr int kGlyphsAMessage = 48;
+  m_impl->glyphsAhead = TextCharacters();
   // Without a table text uses the application's font (index -1).
-  for (int index = GetFontCount() > 0 ? 0 : -1; index < std::max(1, GetFontCount()); ++index)
+  for (int index = GetFontCount() > 0 ? 0 : -1; index < std::max(1, GetFontCount()); ++index) {
     for (int step = 0; step < kOpenFontSteps; ++step)
       m_pWindow->PostAhead(WM_UI_OPENFONT, static_cast<WPARAM>(index), step);
+    const std::vector<unsigned>& characters = m_impl->glyphsAhead[index];
+    for (size_t from = 0; from < characters.size(); from += kGlyphsAMessage) {
+      size_t to = std::min(characters.size(), from + kGlyphsAMessage);
+      m_pWindow->PostAhead(WM_UI_OPENFONT, static_cast<WPARAM>(index), kDrawGlyphsStep + static_cast<LPARAM>(to - from));
+    }
+  }
+  for (auto it = m_impl->glyphsAhead.begin(); it != m_impl->glyphsAhead.end();)
+    it = it->second.empty() ? m_impl->glyphsAhead.erase(it) : std::next(it);
+}
+
+std::map<int, std::vector<unsigned>> CPaintManagerUI::TextCharacters() const {
+  constexpr size_t kMostCharacters = 1024;
+  std::map<int, std::vector<unsigned>> characters;
+  if (!m_pRoot)
+    return characters;
+  std::map<int, std::unordered_set<unsigned>> seen;
+  m_pRoot->ForEach([&](CControlUI* control) {
+    auto* label = dynamic_cast<CLabelUI*>(control);
+    if (!label || !label->IsVisible() || label->GetText().empty())
+      return;
+    int font = FontInUse(label->GetFont());
+    std::vector<unsigned>& list = characters[font];
+    std::unordered_set<unsigned>& known = seen[font];
+    for (unsigned c : QString::fromStdWString(CMarkupText::PlainText(label->GetText())).toUcs4())
+      if (list.size() < kMostCharacters && c > ' ' && known.insert(c).second)
+        list.push_back(c);
+  });
+  return characters;
 }
 
 void CPaintManagerUI::OpenFont(int index, int step) {
+  if (step >= kDrawGlyphsStep) {
+    DrawGlyphsAhead(index, step - kDrawGlyphsStep);
+    return;
+  }
   // The font file first, then the shaping of each script the skins write in.
   const QFontMetrics& metrics = m_impl->Font(*this, index, 0).metrics;
   if (step == 0)
@@ -805,6 +865,32 @@ void CPaintManagerUI::OpenFont(int index, int step) {
     metrics.horizontalAdvance(QStringLiteral("Aa"));
   else
     metrics.horizontalAdvance(QStringLiteral("中文"));
+}
+
+void CPaintManagerUI::DrawGlyphsAhead(int index, int count) {
+  auto* widget = m_pWindow ? static_cast<QWidget*>(m_pWindow->GetNativeWidget()) : nullptr;
+  auto pending = m_impl->glyphsAhead.find(index);
+  if (!widget || pending == m_impl->glyphsAhead.end())
+    return;
+  std::vector<unsigned>& characters = pending->second;
+  count = std::min(count, static_cast<int>(characters.size()));
+  // Drawn as the window draws: by a raster painter at the window's pixel ratio, whose
+  // glyphs the font keeps for every such painter of this thread.
+  QImage scratch(QSize(64, 64) * widget->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+  scratch.setDevicePixelRatio(widget->devicePixelRatioF());
+  scratch.fill(Qt::transparent);
+  QPainter painter(&scratch);
+  painter.setFont(m_impl->Font(*this, index, 0).font);
+  painter.drawText(QPointF(0, 32), QString::fromUcs4(characters.data(), count));
+  characters.erase(characters.begin(), characters.begin() + count);
+  if (characters.empty())
+    m_impl->glyphsAhead.erase(pending);
+}
+
+int CPaintManagerUI::FontInUse(int index) const {
+  if (!GetFontInfo(index))
+    index = GetDefaultFont();
+  return GetFontInfo(index) ? index : -1;
 }
 
 int CPaintManagerUI::AddFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) {
@@ -887,7 +973,11 @@ void CPaintManagerUI::LoadImageFitted(const std::wstring& name, SIZE fit, std::f
         done(true);
       return;
     }
-  } else if (m_impl->StillFailed(name, TFileStamp::Of(ResolvePath(name)))) {
+  } else if (TFileStamp stamp = TFileStamp::Of(ResolvePath(name)); !stamp.exists && !done) {
+    // Not there yet (a download under way): the fit is kept and the first paint after it
+    // arrives decodes it on a worker.
+    return;
+  } else if (m_impl->StillFailed(name, stamp)) {
     if (done)
       done(false);
     return;

@@ -107,12 +107,17 @@ public:
   // Font table. Indices are stable; -1 means none.
   // Opens each font of the table ahead of the window's first text, in short messages
   // (WM_UI_OPENFONT) before those already queued: each thread opens a font for itself,
-  // and a Chinese font costs several milliseconds on its first text.
+  // and a Chinese font costs several milliseconds on its first text. Then draws the
+  // characters of the window's texts in each font once, out of sight: a font keeps the
+  // glyphs it has drawn, so the first paint does not draw each of them the first time.
   void OpenFontsAhead();
   int AddFont(const std::wstring& family, int size, bool bold, bool underline, bool italic);
   void SetFont(int index, const TFontInfo& font);
   int FindFont(const std::wstring& family, int size, bool bold, bool underline, bool italic) const;
   const TFontInfo* GetFontInfo(int index) const;
+  // The font text of font `index` is drawn in: the default one for an index not in the
+  // table, -1 (the application's) without a table.
+  int FontInUse(int index) const;
   int GetFontCount() const { return static_cast<int>(m_fonts.size()); }
   int GetDefaultFont() const { return m_nDefaultFont; }
   void SetDefaultFont(int index) { m_nDefaultFont = index; }
@@ -131,7 +136,8 @@ public:
   // from that picture, so the window's thread never decodes them and a small one never
   // holds its full size. Until it arrives it draws nothing and GetImageEx gives null.
   // `done` runs on the GUI thread once it is ready (true) or failed (false); at once when
-  // it already is. A larger `fit` later decodes it again.
+  // it already is. A larger `fit` later decodes it again. A file not there yet (and nobody
+  // waiting) is decoded when a paint first needs it.
   void LoadImageFitted(const std::wstring& name, SIZE fit, std::function<void(bool)> done = {});
   bool IsImageFailed(const std::wstring& name) const;
   // Forgets the picture, and drops its decode under way with whoever waited for it.
@@ -210,7 +216,13 @@ public:
 
 private:
   static constexpr int kOpenFontSteps = 3;
+  // The last step, in several messages: the next (lParam - kDrawGlyphsStep) characters of
+  // the window's texts in that font.
+  static constexpr int kDrawGlyphsStep = kOpenFontSteps;
   void OpenFont(int index, int step);
+  // Each character of the visible texts, once, in order, by the font they are drawn in.
+  std::map<int, std::vector<unsigned>> TextCharacters() const;
+  void DrawGlyphsAhead(int index, int count);
   friend class CManagerObject;
   void EnterDispatch();
   void LeaveDispatch();

@@ -244,7 +244,7 @@ std::vector<CRichEditUI::TPlaced> CRichEditUI::Place(const std::vector<TChar>& c
       continue;
     }
     if (c.ch) {
-      w = f.metrics.horizontalAdvance(QString::fromStdWString(std::wstring(1, c.ch)));
+      w = f.Advance(QString::fromStdWString(std::wstring(1, c.ch)));
     } else if (const TImageInfo* info = m_pManager->GetImageEx(c.picture)) {
       w = info->width;
       h = info->height;

@@ -40,7 +40,6 @@ LRESULT WindowImplBase::OnCreate() {
     return -1;
   m_pm.AttachDialog(root);
   m_pm.GetImpl().PrefetchRestingImages(root);
-  m_pm.OpenFontsAhead();
   m_pm.AddNotifier(this);
   SIZE init = m_pm.GetInitSize();
   RECT client = GetClientRect();
@@ -61,6 +60,8 @@ LRESULT WindowImplBase::OnCreate() {
   client = GetClientRect();
   m_pm.SetClientSize(SIZE{client.right, client.bottom});
   InitWindow();
+  // After InitWindow: the fonts it adds and the texts it sets are drawn ahead too.
+  m_pm.OpenFontsAhead();
   return 0;
 }
 

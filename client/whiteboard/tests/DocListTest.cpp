@@ -37,6 +37,15 @@ protected:
   CContainerUI* Entry(int index) { return static_cast<CContainerUI*>(list->GetItemAt(index)); }
   CControlUI* Row(int index) { return Entry(index)->GetItemAt(0); }
   CControlUI* Label(int index) { return static_cast<CContainerUI*>(Row(index))->GetItemAt(1); }
+  // Whether the window shows the red of the test thumbnails in the middle of `picture`.
+  bool ShowsRed(CControlUI* picture) {
+    std::string path = (home.Home().Root() / "thumbs.png").string();
+    uitest::SaveWindowPng(window, path);
+    QImage shot(QString::fromStdString(path));
+    RECT r = picture->GetPos();
+    QRgb pixel = shot.pixel(static_cast<int>(r.left + r.right) / 2, static_cast<int>(r.top + r.bottom) / 2);
+    return qRed(pixel) > 0xB0 && qGreen(pixel) < 0x50;
+  }
 
   CBoardTestHome& home = CBoardTestHome::Get();
   CBoardTestWindow window;
@@ -137,15 +146,40 @@ TEST_F(DocListTest, ThumbnailsKeepNoFullSizePicture) {
   }
   window.GetPaintManagerUI().UpdateLayout();
   CControlUI* picture = static_cast<CContainerUI*>(Row(2))->GetItemAt(0);
-  ASSERT_TRUE(uitest::PumpUntil([&] {
-    std::string path = (home.Home().Root() / "thumbs.png").string();
-    uitest::SaveWindowPng(window, path);
-    QImage shot(QString::fromStdString(path));
-    RECT r = picture->GetPos();
-    QRgb pixel = shot.pixel(static_cast<int>(r.left + r.right) / 2, static_cast<int>(r.top + r.bottom) / 2);
-    return qRed(pixel) > 0xB0 && qGreen(pixel) < 0x50;
-  }));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsRed(picture); }));
   EXPECT_LT(window.GetPaintManagerUI().GetImageCacheBytes() - before, 1600u * 1200u * 4u / 4);
+}
+
+// A thumbnail's file lands before the message that its download ended: a paint between the
+// two must not decode the whole page picture on the window's thread either.
+TEST_F(DocListTest, AThumbnailPaintedBeforeItsDownloadIsReportedIsKeptSmall) {
+  list->ClearList();
+  list->SetDocument("0006", 1);
+  std::string file = (home.Home().Root() / "landing-thumb.png").string();
+  list->AddPage(1, Utf8ToWide(file));
+  window.GetPaintManagerUI().UpdateLayout();
+  std::size_t before = window.GetPaintManagerUI().GetImageCacheBytes();
+  std::ofstream(file, std::ios::binary) << CBoardTestHome::PngOf(1600, 1200, 0xCC3333);
+  CControlUI* picture = static_cast<CContainerUI*>(Row(0))->GetItemAt(0);
+  picture->Invalidate();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return ShowsRed(picture); }));
+  EXPECT_LT(window.GetPaintManagerUI().GetImageCacheBytes() - before, 1600u * 1200u * 4u / 4);
+}
+
+// A skin picture in the list (the whiteboard's blank page) is the board's picture too: the
+// list must not make it a thumbnail-sized one, also when it is decoded again later.
+TEST_F(DocListTest, ASkinPictureInTheListKeepsItsFullSize) {
+  CPaintManagerUI& pm = window.GetPaintManagerUI();
+  SIZE natural{};
+  ASSERT_TRUE(pm.GetImageSize(L"WhiteBoard.png", natural));
+  list->ClearList();
+  list->SetDocument(CData::kWhiteboardDoc, 1);
+  list->AddPage(1, L"WhiteBoard.png");
+  pm.UpdateLayout();
+  pm.RemoveImage(L"WhiteBoard.png");
+  std::size_t before = pm.GetImageCacheBytes();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return pm.GetImageEx(L"WhiteBoard.png") != nullptr; }));
+  EXPECT_GE(pm.GetImageCacheBytes() - before, static_cast<std::size_t>(natural.cx) * natural.cy * 4);
 }
 
 TEST_F(DocListTest, ThumbnailsArriveAndErrorPagesAreDropped) {

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 
@@ -24,6 +25,14 @@ struct TQtFont {
   QFont font;
   QFontMetrics metrics;
   explicit TQtFont(const QFont& f) : font(f), metrics(f) {}
+  // metrics.horizontalAdvance, remembered: layouts measure the same words and lines again
+  // (each relayout, every entry of a list) and Qt shapes the text anew each time. Bounded:
+  // long texts are measured afresh, and a full table starts over.
+  int Advance(const QString& text) const;
+
+private:
+  mutable QHash<QString, int> m_advances;
+  mutable int m_rememberedCharacters = 0;
 };
 
 class CManagerObject : public QObject {
@@ -102,6 +111,7 @@ struct CPaintManagerUI::Impl {
   int lastGeneration = 0;  // of fitted decodes, across names: an entry let go and made again
                            // must not take a decode started for the old one
   std::map<int, std::unique_ptr<TQtFont>> fonts;  // key: (index + 1) * 8 + style
+  std::map<int, std::vector<unsigned>> glyphsAhead;  // by font: characters still to be drawn ahead
   // Interfaces handed to assistive technology, by control; removed with the control.
   std::unordered_map<const CControlUI*, unsigned> accessibleIds;
 };

@@ -153,6 +153,29 @@ TEST_F(PictureCacheTest, APictureDecodedAheadIsTakenFromTheWorkerNotTheFile) {
   EXPECT_EQ(info->height, 30);
 }
 
+// A page or thumbnail fitted before its download ends keeps its fit and nothing else: no
+// failure, no log line, no repaint; the paint after the file arrives has it decoded on a
+// worker at that fit.
+TEST_F(PictureCacheTest, AFittedPictureNotThereYetWaitsQuietlyForItsFile) {
+  toolkittest::CLogCatcher log;
+  m_pm.LoadImageFitted(L"late_page.png", SIZE{80, 60});
+  CPictureDecoder::Instance().WaitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(m_pm.IsImageFailed(L"late_page.png"));
+  EXPECT_EQ(log.Count("late_page.png"), 0);
+
+  SavePicture(m_dir.Root() / "late_page.png", 800, 600);
+  EXPECT_EQ(m_pm.GetImageEx(L"late_page.png"), nullptr) << "not decoded on the window's thread";
+  QElapsedTimer waited;
+  waited.start();
+  while (!m_pm.GetImageEx(L"late_page.png") && waited.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  const TImageInfo* info = m_pm.GetImageEx(L"late_page.png");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->width, 800);
+  EXPECT_LE(m_pm.GetImageCacheBytes(), 80u * 60u * 4u);
+}
+
 // A few compressed kilobytes can claim gigabytes of pixels: a picture larger than any screen
 // needs is refused from its header, by the download check and the cache alike.
 TEST_F(PictureCacheTest, PicturesLargerThanAnyScreenNeedsAreRefusedFromTheirHeader) {

@@ -7,6 +7,7 @@
 #include "CTextUI.h"
 #include "CVerticalLayoutUI.h"
 #include "ToolkitTestEnv.h"
+#include "detail/PaintManagerImpl.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -237,4 +238,29 @@ TEST_F(TextLayoutTest, AutoHeightEntriesFollowTheirTextWhenTheWidthChanges) {
   texts[0]->SetText(message);
   m_pm.UpdateLayout();
   EXPECT_EQ(entries[0]->GetHeight(), entries[1]->GetHeight()) << "new text, new height";
+}
+
+// Widths are remembered per font of the table and style: each must be what a fresh measure
+// of that very font gives, also after the table of them has started over.
+TEST_F(TextLayoutTest, RememberedWidthsAreThoseOfAFreshMeasure) {
+  m_pm.SetFont(1, TFontInfo{L"DejaVu Sans", 20, true});
+  CPaintManagerUI::Impl& impl = m_pm.GetImpl();
+  const QString texts[] = {QString(), QStringLiteral("a"), QStringLiteral("Aa"), QStringLiteral("ffi"),
+                           QStringLiteral("中文"), QStringLiteral("Mixed 中文 text"), QStringLiteral("🙂"),
+                           QString(300, QLatin1Char('W')), QStringLiteral("a\tb")};
+  const std::pair<int, unsigned> fonts[] = {{0, 0}, {0, kFontBold}, {0, kFontUnderline}, {1, 0}};
+  auto check = [&] {
+    for (const auto& [index, style] : fonts)
+      for (const QString& text : texts) {
+        const TQtFont& f = impl.Font(m_pm, index, style);
+        EXPECT_EQ(f.Advance(text), QFontMetrics(f.font).horizontalAdvance(text))
+            << "font " << index << " style " << style << ": " << text.toStdString();
+      }
+  };
+  check();
+  check();
+  const TQtFont& base = impl.Font(m_pm, 0, 0);
+  for (int i = 0; i < 20000; ++i)
+    base.Advance(QStringLiteral("word ") + QString::number(i));
+  check();
 }

@@ -741,34 +741,54 @@ TEST_F(WindowTest, PostedMessagesArriveOnTheWindowThreadThroughTheFilterFirst) {
 
 // A new window opens the fonts of its skin in messages of their own that come before what
 // was already queued (room events waiting while the window was made), so that no message
-// with text pays for opening a font.
+// with text pays for opening a font; then it draws the characters of its texts in each
+// font, a few dozen a message, as they are when the first of those messages comes.
 TEST_F(WindowTest, ANewWindowOpensItsFontsBeforeTheMessagesAlreadyQueued) {
-  // What reached the new window ("message/wParam"), and how many messages the first one
-  // had by then.
+  // What reached the new window ("message/wParam/lParam"), and how many messages the first
+  // one had by then.
   static std::vector<std::string> arrivals;
   static const std::vector<int>* firstPosted;
   arrivals.clear();
   firstPosted = &m_wnd.posted;
-  static std::string (*const arrival)(UINT, WPARAM, size_t) = [](UINT msg, WPARAM wParam, size_t firstHad) {
-    return std::to_string(msg) + "/" + std::to_string(wParam) + " after " + std::to_string(firstHad);
+  static std::string (*const arrival)(UINT, WPARAM, LPARAM, size_t) = [](UINT msg, WPARAM wParam, LPARAM lParam,
+                                                                          size_t firstHad) {
+    return std::to_string(msg) + "/" + std::to_string(wParam) + "/" + std::to_string(lParam) + " after " +
+           std::to_string(firstHad);
   };
   struct CRecorder : CTestWnd {
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
       if (uMsg == WM_UI_OPENFONT || uMsg == WM_MAIN_COMMAND)
-        arrivals.push_back(arrival(uMsg, wParam, firstPosted->size()));
+        arrivals.push_back(arrival(uMsg, wParam, uMsg == WM_UI_OPENFONT ? lParam : 0, firstPosted->size()));
       return CTestWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+    // The title (font 1) gets 100 different characters as the window is made.
+    void InitWindow() override {
+      CTestWnd::InitWindow();
+      std::wstring title;
+      for (wchar_t c = 0x4E00; c < 0x4E00 + 100; ++c)
+        title += c;
+      FindControl(L"lblTitle")->SetText(title);
     }
   } second;
   PostMessage(m_wnd.GetHWND(), WM_MAIN_COMMAND, 1, 0);
   ASSERT_NE(second.Create(nullptr, L"second", UI_WNDSTYLE_FRAME, 0, 0, 0, 320, 240), nullptr);
   PostMessage(second.GetHWND(), WM_MAIN_COMMAND, 2, 0);
   ASSERT_TRUE(uitest::PumpUntil([&] { return second.posted == std::vector<int>{2}; }));
-  // TestSkin.xml has two fonts; each opens in three steps (the file, Latin, Han).
+  // TestSkin.xml has two fonts; each opens in three steps (the file, Latin, Han), then its
+  // characters are drawn, 48 at most a message (step 3 + how many).
   std::vector<std::string> expected;
-  for (WPARAM font : {0, 1})
-    for (int step = 0; step < 3; ++step)
-      expected.push_back(arrival(WM_UI_OPENFONT, font, 0));
-  expected.push_back(arrival(WM_MAIN_COMMAND, 2, 1));
+  for (int step = 0; step < 3; ++step)
+    expected.push_back(arrival(WM_UI_OPENFONT, 0, step, 0));
+  // Font 0's labels ("_", "X", "A", ...) hold fewer than 48 different characters.
+  ASSERT_GT(arrivals.size(), 3u);
+  int fontZero = std::stoi(arrivals[3].substr(arrivals[3].rfind('/') + 1));
+  EXPECT_TRUE(arrivals[3].rfind(std::to_string(WM_UI_OPENFONT) + "/0/", 0) == 0 && fontZero > 3 && fontZero <= 3 + 48) << arrivals[3];
+  expected.push_back(arrival(WM_UI_OPENFONT, 0, fontZero, 0));
+  for (int step = 0; step < 3; ++step)
+    expected.push_back(arrival(WM_UI_OPENFONT, 1, step, 0));
+  for (int count : {48, 48, 4})
+    expected.push_back(arrival(WM_UI_OPENFONT, 1, 3 + count, 0));
+  expected.push_back(arrival(WM_MAIN_COMMAND, 2, 0, 1));
   EXPECT_EQ(arrivals, expected) << "the fonts first, before even the first window's message";
   second.DestroyWindow();
 }
