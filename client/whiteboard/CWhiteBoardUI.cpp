@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -313,8 +314,13 @@ void CWhiteBoardUI::OpenPage(const std::string& key, const std::string& source) 
     ShowPage(key, "");
     return;
   }
-  long long n = std::strtoll(key.c_str(), nullptr, 10);
-  long long end = n + 2;
+  long long n = std::strtoll(key.c_str(), nullptr, 10), end = 0;
+  // A number with no page after it in range is no page's key (a room's made-up line): nothing
+  // is fetched for it.
+  if (n <= std::numeric_limits<long long>::max() - 2)
+    end = n + 2;
+  else
+    n = 0;
   std::string file;
   if (CData::Instance().GetPageFile(key, file, false)) {
     ShowPage(key, file);

@@ -52,6 +52,29 @@ std::wstring g_resourcePath;
 
 bool Contains(const RECT& rc, POINT pt) { return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom; }
 
+// Pictures of the skin folder, decoded once for the process: each box or dialog opened
+// paints the same few, and decoding them again for each was a quarter of the processor
+// time when boxes came often. GUI thread only; a file changed since is decoded afresh.
+struct TSkinPicture {
+  TFileStamp stamp;
+  std::shared_future<QImage> image;
+};
+constexpr std::size_t kMaxSkinPictures = 1024;  // more than a skin holds; a guard, not a cache size
+
+std::shared_future<QImage> DecodeOnce(const std::wstring& path, const TFileStamp& stamp) {
+  static auto* decoded = new std::unordered_map<std::wstring, TSkinPicture>;  // lives for the process
+  std::wstring skins = CPaintManagerUI::GetResourcePath();
+  if (skins.empty() || path.compare(0, skins.size(), skins) != 0)
+    return CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path));
+  if (auto it = decoded->find(path); it != decoded->end() && it->second.stamp == stamp)
+    return it->second.image;
+  if (decoded->size() >= kMaxSkinPictures)
+    decoded->clear();
+  std::shared_future<QImage> image = CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path));
+  (*decoded)[path] = TSkinPicture{stamp, image};
+  return image;
+}
+
 }  // namespace
 
 // ---- Qt side --------------------------------------------------------------------------
@@ -298,8 +321,8 @@ void CPaintManagerUI::Impl::DecodeAhead(const std::wstring& name) {
     return;
   // Packed skin pictures (no file of their own) load as before, when painted.
   std::wstring path = CPaintManagerUI::ResolvePath(name);
-  if (TFileStamp::Of(path).exists)
-    prefetched.emplace(name, CPictureDecoder::Instance().DecodeAhead(QString::fromStdWString(path)));
+  if (TFileStamp stamp = TFileStamp::Of(path); stamp.exists)
+    prefetched.emplace(name, DecodeOnce(path, stamp));
 }
 
 // ---- application and resources --------------------------------------------------------

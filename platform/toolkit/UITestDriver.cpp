@@ -24,6 +24,25 @@ namespace {
 
 QWidget* WidgetOf(CWindowWnd& window) { return static_cast<QWidget*>(window.GetNativeWidget()); }
 
+bool IsToolkitWindow(QObject* object) {
+  auto* host = dynamic_cast<CHostWidget*>(object);
+  return host && host->Owner() && host->isWindow();
+}
+
+// Gives each toolkit window the painting asked for when it is shown: a box opened by a posted
+// message after SetPaintingOfAll(false) would otherwise paint on its first exposure.
+class CPaintingOfNewWindows : public QObject {
+public:
+  bool paint = true;
+
+protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show && IsToolkitWindow(object))
+      static_cast<QWidget*>(object)->setUpdatesEnabled(paint);
+    return false;
+  }
+};
+
 void SendMouse(CWindowWnd& window, QEvent::Type type, POINT pt, Qt::MouseButton button, Qt::MouseButtons buttons) {
   QWidget* w = WidgetOf(window);
   if (!w)
@@ -181,8 +200,14 @@ void SetPainting(CWindowWnd& window, bool paint) {
 }
 
 void SetPaintingOfAll(bool paint) {
+  static CPaintingOfNewWindows* newWindows = [] {
+    auto* filter = new CPaintingOfNewWindows;  // lives as long as the application
+    qApp->installEventFilter(filter);
+    return filter;
+  }();
+  newWindows->paint = paint;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* host = dynamic_cast<CHostWidget*>(w); host && host->Owner())
+    if (IsToolkitWindow(w))
       w->setUpdatesEnabled(paint);
 }
 

@@ -39,7 +39,8 @@ void PumpPending();
 // Stops or resumes painting a window: while stopped, events are handled as ever but nothing
 // is drawn; resuming repaints the whole window at the next pump.
 void SetPainting(CWindowWnd& window, bool paint);
-// The same for every toolkit window open now (boxes and dialogs as well).
+// The same for every toolkit window open now (boxes and dialogs as well) and every one shown
+// until it is called again.
 void SetPaintingOfAll(bool paint);
 // Destroys every toolkit window shown but `keep` (boxes, dialogs), without the answers their
 // buttons would give. Hidden ones stay, as dialogs that a program hides to show again.

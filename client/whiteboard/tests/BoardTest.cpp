@@ -143,6 +143,16 @@ TEST_F(BoardTest, CachedPageShowsAtOnceAndOnlyTheNextOneIsFetched) {
   EXPECT_TRUE(Shows(CacheFile("00020002")));
 }
 
+// A room's line may name a page by any digits; one past the range of numbers has no next
+// page (its next overflowed, which the sanitized build stops at).
+TEST_F(BoardTest, AKeyWhoseNumberHasNoNextInRangeFetchesNothing) {
+  AddDoc("9223", "lesson.pptx", 800, 600);
+  board->OpenPage("92233720368547758079", Url("92230001"));
+  ASSERT_TRUE(uitest::PumpUntil([] { return CDownloadThread::Instance().Idle(); }));
+  uitest::PumpPending();
+  EXPECT_TRUE(home.Requests().empty());
+}
+
 TEST_F(BoardTest, TurningPagesKeepsOnlyTheShownAndTheNextPictureDecoded) {
   AddDoc("0004", "lesson.pptx", 800, 600);
   for (int page = 1; page <= 4; ++page)

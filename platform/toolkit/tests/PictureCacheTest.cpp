@@ -176,6 +176,24 @@ TEST_F(PictureCacheTest, AFittedPictureNotThereYetWaitsQuietlyForItsFile) {
   EXPECT_LE(m_pm.GetImageCacheBytes(), 80u * 60u * 4u);
 }
 
+// Skin pictures are decoded once for every window that shows them, but a file changed since
+// is decoded afresh for the next window.
+TEST_F(PictureCacheTest, ASkinPictureChangedSinceAnotherWindowDecodedItIsDecodedAfresh) {
+  SavePicture(m_dir.Root() / "button.png", 40, 30);
+  m_pm.DecodeImageAhead(L"button.png");
+  CPictureDecoder::Instance().WaitForDone();
+  ASSERT_NE(m_pm.GetImageEx(L"button.png"), nullptr);
+  EXPECT_EQ(m_pm.GetImageEx(L"button.png")->width, 40);
+
+  SavePicture(m_dir.Root() / "button.png", 50, 20);
+  CPaintManagerUI next;
+  next.DecodeImageAhead(L"button.png");
+  const TImageInfo* info = next.GetImageEx(L"button.png");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->width, 50);
+  EXPECT_EQ(info->height, 20);
+}
+
 // A few compressed kilobytes can claim gigabytes of pixels: a picture larger than any screen
 // needs is refused from its header, by the download check and the cache alike.
 TEST_F(PictureCacheTest, PicturesLargerThanAnyScreenNeedsAreRefusedFromTheirHeader) {

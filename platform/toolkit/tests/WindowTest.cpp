@@ -26,6 +26,7 @@
 #include <QInputMethodEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,8 @@ public:
       sysCommands.push_back(wParam);
     if (uMsg == WM_CLOSE)
       ++closes;
+    if (uMsg == WM_PAINT)
+      ++paints;
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
   }
   bool Saw(const std::wstring& note) const { return std::find(notes.begin(), notes.end(), note) != notes.end(); }
@@ -96,6 +99,7 @@ public:
   std::wstring linkTarget;
   std::thread::id postThread;
   int closes = 0;
+  int paints = 0;
   bool swallowPosted = false;
   bool throwOnClick = false;
 
@@ -997,6 +1001,24 @@ TEST(WindowLifeTest, ModalRunDisablesTheOwnerAndReturnsTheResult) {
   EXPECT_TRUE(ownerDisabledDuringRun);
   EXPECT_TRUE(owner.IsEnabled());
   owner.DestroyWindow();
+  CPaintManagerUI::SetResourcePath(L"");
+}
+
+TEST(WindowLifeTest, AWindowShownWhilePaintingIsStoppedForAllPaintsOnlyOnceResumed) {
+  toolkittest::EnsureApp();
+  CPaintManagerUI::SetResourcePath(toolkittest::SkinDir());
+  uitest::SetPaintingOfAll(false);
+  CTestWnd wnd;
+  ASSERT_NE(wnd.Create(nullptr, L"", UI_WNDSTYLE_FRAME, 0), nullptr);
+  wnd.ShowWindow(true);
+  QWindow* native = static_cast<QWidget*>(wnd.GetNativeWidget())->windowHandle();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return native && native->isExposed(); }));
+  uitest::PumpPending();
+  EXPECT_EQ(wnd.paints, 0) << "exposed while painting was stopped";
+  uitest::SetPaintingOfAll(true);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return wnd.paints > 0; }));
+  wnd.DestroyWindow();
+  uitest::PumpPending();
   CPaintManagerUI::SetResourcePath(L"");
 }
 
