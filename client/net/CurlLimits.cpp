@@ -26,11 +26,13 @@ void SetTestRoute(CURL* curl) {
   if (connectTo.empty())
     return;
   // libcurl reads the list, not a copy, while the transfer runs: one list per rule, kept
-  // for the process (tests use one or two). An empty host and port match every address.
-  static std::mutex mutex;
-  static std::map<std::string, curl_slist> routes;
-  std::lock_guard lock(mutex);
-  auto [route, added] = routes.try_emplace("::" + connectTo);
+  // for the process (tests use one or two) and never destroyed, since a detached transfer may
+  // still start while the process's statics are being torn down at exit. An empty host and
+  // port match every address.
+  static auto* mutex = new std::mutex;
+  static auto* routes = new std::map<std::string, curl_slist>;
+  std::lock_guard lock(*mutex);
+  auto [route, added] = routes->try_emplace("::" + connectTo);
   if (added)
     route->second = curl_slist{const_cast<char*>(route->first.c_str()), nullptr};
   curl_easy_setopt(curl, CURLOPT_CONNECT_TO, &route->second);
