@@ -1,5 +1,6 @@
 // Any typed text through the outgoing writer: the message must be well-formed XML, and a
-// text without pictures must read back through the incoming reader as itself.
+// text without pictures must read back through the incoming reader as itself, or, past what
+// the chat shows, as its beginning and "…".
 #include "CDisplayMarkup.h"
 #include "PubUtils.h"
 #include "TextConv.h"
@@ -44,8 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   CDisplayMarkup expected;
   expected.AppendText(text);
+  const std::wstring whole = Utf8ToWide(expected.Str());
   int seconds = 0;
-  if (PubUtils::GetContentByFlexText(wire, seconds) != Utf8ToWide(expected.Str()))
+  const std::wstring shown = PubUtils::GetContentByFlexText(wire, seconds);
+  // A text longer than the chat shows comes back as its beginning and "…".
+  const bool cut = Utf8ToWide(text).size() > PubUtils::kMaxShownCharacters && !shown.empty() && shown.back() == L'…' &&
+                   whole.compare(0, shown.size() - 1, shown, 0, shown.size() - 1) == 0;
+  if (shown != whole && !cut)
     std::abort();
   return 0;
 }
