@@ -172,15 +172,20 @@ bool CPaintManagerUI::Impl::StillFailed(const std::wstring& name, const TFileSta
 
 TCachedImage& CPaintManagerUI::Impl::KeepImage(const std::wstring& name, TCachedImage image) {
   TCachedImage& kept = images.Put(name, std::move(image));
-  std::size_t bytes = 0;
-  for (const auto& entry : images)
-    bytes += static_cast<std::size_t>(entry.second.image.sizeInBytes());
+  std::size_t bytes = ImageBytes();
   auto oldest = std::prev(images.end());
   while (images.Size() > kKeptRecentPictures && (images.Size() > kMaxCachedPictures || bytes > kMaxCachedPictureBytes)) {
     bytes -= static_cast<std::size_t>(oldest->second.image.sizeInBytes());
     oldest = std::prev(images.Erase(oldest));
   }
   return kept;
+}
+
+std::size_t CPaintManagerUI::Impl::ImageBytes() {
+  std::size_t bytes = 0;
+  for (const auto& entry : images)
+    bytes += static_cast<std::size_t>(entry.second.image.sizeInBytes());
+  return bytes;
 }
 
 void CPaintManagerUI::Impl::KeepFailure(const std::wstring& name, const TFileStamp& stamp) {
@@ -1050,12 +1055,7 @@ int CPaintManagerUI::DropLargeImages(std::size_t minBytes) {
   return dropped;
 }
 
-std::size_t CPaintManagerUI::GetImageCacheBytes() const {
-  std::size_t bytes = 0;
-  for (const auto& entry : m_impl->images)
-    bytes += static_cast<std::size_t>(entry.second.image.sizeInBytes());
-  return bytes;
-}
+std::size_t CPaintManagerUI::GetImageCacheBytes() const { return m_impl->ImageBytes(); }
 
 std::size_t CPaintManagerUI::GetImageCacheNames() const {
   return m_impl->images.Size() + m_impl->failedImages.Size() + m_impl->fitted.Size();

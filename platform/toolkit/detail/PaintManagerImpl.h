@@ -99,6 +99,7 @@ struct CPaintManagerUI::Impl {
   // Every way into the caches below, each followed by letting the least recently used go
   // beyond the bounds: a room names pictures without end (pages, thumbnails, people).
   TCachedImage& KeepImage(const std::wstring& name, TCachedImage image);
+  std::size_t ImageBytes();  // of the pictures kept
   void KeepFailure(const std::wstring& name, const TFileStamp& stamp);
   TFittedImage& Fitted(const std::wstring& name);
 
